@@ -1,0 +1,26 @@
+#pragma once
+// Singleten<T>: the class-wide accessor of a scene-wide manager.
+// Instance() finds the active scene's active object holding a T on first use and caches it; after
+// the cached object is destroyed (a scene reload destroys everything) the next access finds the
+// new one. Inactive objects are not found; a disabled T on an active object is.
+// The result is a weak reference: using it while empty raises a contained fault.
+#include "platform/scene/scene.h"
+
+namespace tb {
+
+template <class T>
+class Singleten : public Component {
+ public:
+  static Ref<T> Instance() {
+    if (!instance.handle().alive()) {
+      Scene* scene = engine().scene();
+      instance.reset(scene ? scene->find_first_of<T>() : nullptr);
+    }
+    return instance;
+  }
+
+ private:
+  static inline Ref<T> instance;
+};
+
+}  // namespace tb

@@ -1,0 +1,70 @@
+#pragma once
+// Component: behaviour and data attached to a SceneObject; the game's classes derive from it.
+// Lifecycle, in order: on_create (once, when the object is first active), on_enable (each time
+// it becomes enabled and active), on_start (once, before its first update), on_update,
+// on_late_update, on_physics_step, on_disable, on_destroy. Contacts arrive through
+// on_trigger_enter / on_collision_enter whether or not the component is enabled.
+// Notes: a component lives until its object is destroyed or it is removed; Ref<T> to it turns
+//        empty at that moment. Faults thrown by a hook are contained by the runtime.
+#include <string>
+
+#include "platform/scene/handle.h"
+#include "platform/scene/type_info.h"
+
+namespace tb {
+
+class SceneObject;
+class Transform;
+class BoxCollider;
+struct Collision;
+
+class Component {
+ public:
+  Component();
+  Component(const Component& other);             // copies fields, not identity or lifecycle state
+  Component& operator=(const Component&) = delete;
+  virtual ~Component();
+
+  SceneObject& object() const;                   // the owner
+  Transform& transform() const;                  // the owner's transform
+  const TypeInfo& type() const;                  // declaration of the concrete type
+  const std::string& type_name() const { return type().name; }
+  std::string describe() const;                  // "Type on 'path/of/object'" for diagnostics
+
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool enabled);                // on_enable / on_disable as the change demands
+  bool is_active_and_enabled() const;            // enabled and the object active in hierarchy
+  bool is_destroyed() const { return destroyed_; }
+  const Handle& handle() const { return handle_; }
+
+  // Hooks called by the runtime.
+  virtual void on_create() {}
+  virtual void on_enable() {}
+  virtual void on_start() {}
+  virtual void on_update() {}
+  virtual void on_late_update() {}
+  virtual void on_physics_step() {}
+  virtual void on_disable() {}
+  virtual void on_destroy() {}
+  virtual void on_trigger_enter(BoxCollider& /*other*/) {}
+  virtual void on_collision_enter(const Collision& /*contact*/) {}
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  friend class Lifecycle;
+  friend class Engine;
+
+  SceneObject* object_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  Handle handle_;
+  unsigned long long sequence_ = 0;  // creation order, for stable update order
+  int live_index_ = -1;              // place in the scene's list of live components
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool live_ = false;                // received on_enable, not yet on_disable
+  bool destroyed_ = false;
+};
+
+}  // namespace tb

@@ -1,0 +1,200 @@
+#include "platform/scene/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/scene/fault.h"
+#include "platform/scene/lifecycle.h"
+#include "platform/scene/transform.h"
+#include "platform/time/routine.h"
+#include "platform/time/timers.h"
+
+namespace tb {
+
+Engine& Engine::get() {
+  static Engine* instance = new Engine();  // never destroyed: hooks may run during exit
+  return *instance;
+}
+
+Engine::Engine() : timers_(std::make_unique<Timers>()), routines_(std::make_unique<Routines>()) {}
+Engine::~Engine() = default;
+
+Scene& Engine::open_scene(std::unique_ptr<Scene> scene) {
+  Scene& ref = *scene;
+  if (in_frame_) {
+    // Swapping mid-frame would free objects whose hooks are on the stack.
+    auto holder = std::make_shared<std::unique_ptr<Scene>>(std::move(scene));
+    at_end_of_frame([this, holder] { open_scene(std::move(*holder)); });
+    return ref;
+  }
+  close_scene();
+  scene_ = std::move(scene);
+  scene_->go_live();
+  return ref;
+}
+
+Scene& Engine::open_empty_scene(std::string name) { return open_scene(std::make_unique<Scene>(std::move(name))); }
+
+void Engine::close_scene() {
+  if (!scene_) return;
+  for (Subsystem* s : subsystems_) s->scene_closing(*scene_);
+  std::unique_ptr<Scene> old = std::move(scene_);
+  old.reset();
+  graveyard_.clear();
+  component_graveyard_.clear();
+}
+
+void Engine::at_end_of_frame(std::function<void()> action) { end_actions_.push_back(std::move(action)); }
+
+void Engine::add_subsystem(Subsystem* subsystem) {
+  if (std::find(subsystems_.begin(), subsystems_.end(), subsystem) == subsystems_.end())
+    subsystems_.push_back(subsystem);
+}
+
+void Engine::remove_subsystem(Subsystem* subsystem) { std::erase(subsystems_, subsystem); }
+
+void Engine::reset() {
+  close_scene();
+  timers_->clear();
+  routines_->clear();
+  for (Subsystem* s : subsystems_) s->reset();
+  deferred_objects_.clear();
+  deferred_components_.clear();
+  delayed_.clear();
+  end_actions_.clear();
+  graveyard_.clear();
+  component_graveyard_.clear();
+  clock_ = Clock{};
+}
+
+void Engine::defer_destroy(SceneObject& object) { deferred_objects_.emplace_back(&object); }
+void Engine::defer_destroy(Component& component) { deferred_components_.emplace_back(&component); }
+void Engine::delay_destroy(SceneObject& object, float seconds) {
+  delayed_.push_back({ObjectRef(&object), clock_.time + std::max(0.0f, seconds)});
+}
+// Freed at the end of the frame, so a hook on the stack never runs on freed memory.
+void Engine::bury(std::unique_ptr<SceneObject> object) { graveyard_.push_back(std::move(object)); }
+void Engine::bury(std::unique_ptr<Component> component) { component_graveyard_.push_back(std::move(component)); }
+
+void Engine::frame(float dt) {
+  in_frame_ = true;
+  Clock& c = clock_;
+  c.unscaled_delta = dt;
+  c.delta = std::min(dt * c.scale, c.max_catch_up);
+  c.time += c.delta;
+  c.unscaled_time += dt;
+  ++c.frame;
+
+  run_physics();
+  for (Subsystem* s : subsystems_) s->latch_input();
+  if (scene_) {
+    Scene& scene = *scene_;
+    run_starts(scene);
+    run_updates(scene, false);
+  }
+  routines_->resume_due();
+  timers_->fire_due();
+  for (Subsystem* s : subsystems_) s->advance(c.delta, c.unscaled_delta);
+  for (Subsystem* s : subsystems_) s->animate(c.delta);
+  if (scene_) run_updates(*scene_, true);
+  for (Subsystem* s : subsystems_) s->render();
+  end_frame();
+  in_frame_ = false;
+  graveyard_.clear();
+  component_graveyard_.clear();
+}
+
+void Engine::run_physics() {
+  Clock& c = clock_;
+  if (c.delta <= 0 || c.fixed_step <= 0) return;
+  c.accumulator += c.delta;
+  const int max_steps = std::max(1, int(std::ceil(c.max_catch_up / c.fixed_step - 1e-4f)));
+  const float frame_delta = c.delta;
+  int steps = 0;
+  while (c.accumulator >= c.fixed_step - 1e-6f && steps < max_steps) {
+    c.accumulator -= c.fixed_step;
+    ++steps;
+    c.in_physics = true;
+    c.delta = c.fixed_step;
+    c.fixed_time += c.fixed_step;
+    if (scene_) {
+      Scene& scene = *scene_;
+      for (std::size_t i = 0; i < scene.live_components_.size(); ++i) {
+        Component* comp = scene.live_components_[i];
+        if (comp && comp->started_) contain(comp, "physics step", [&] { comp->on_physics_step(); });
+      }
+    }
+    for (Subsystem* s : subsystems_) s->physics_step(c.fixed_step);
+    c.in_physics = false;
+    c.delta = frame_delta;
+  }
+  if (c.accumulator >= c.fixed_step) c.accumulator = std::fmod(c.accumulator, c.fixed_step);
+}
+
+void Engine::run_starts(Scene& scene) {
+  Lifecycle::sort_live(scene);
+  for (std::size_t i = 0; i < scene.live_components_.size(); ++i) {
+    Component* comp = scene.live_components_[i];
+    if (!comp || comp->started_) continue;
+    comp->started_ = true;
+    contain(comp, "start", [&] { comp->on_start(); });
+  }
+}
+
+void Engine::run_updates(Scene& scene, bool late) {
+  for (std::size_t i = 0; i < scene.live_components_.size(); ++i) {
+    Component* comp = scene.live_components_[i];
+    if (!comp || !comp->started_) continue;
+    if (late)
+      contain(comp, "late update", [&] { comp->on_late_update(); });
+    else
+      contain(comp, "update", [&] { comp->on_update(); });
+  }
+}
+
+void Engine::end_frame() {
+  // Destroys may queue more destroys from their hooks; run until nothing is left.
+  for (int guard = 0; guard < 64; ++guard) {
+    bool any = false;
+    if (!deferred_objects_.empty()) {
+      auto list = std::move(deferred_objects_);
+      deferred_objects_.clear();
+      for (ObjectRef& ref : list)
+        if (SceneObject* o = ref.get()) destroy_now(*o);
+      any = true;
+    }
+    if (!deferred_components_.empty()) {
+      auto list = std::move(deferred_components_);
+      deferred_components_.clear();
+      for (Ref<Component>& ref : list)
+        if (Component* comp = ref.get()) {
+          if (comp == static_cast<Component*>(&comp->object().transform()))
+            destroy_now(comp->object());
+          else
+            comp->object().remove_component(*comp);
+        }
+      any = true;
+    }
+    if (!any) break;
+  }
+  if (!delayed_.empty()) {
+    std::vector<ObjectRef> due;
+    std::erase_if(delayed_, [&](const Delayed& d) {
+      if (!d.object) return true;
+      if (d.due > clock_.time + 1e-9) return false;
+      due.push_back(d.object);
+      return true;
+    });
+    for (ObjectRef& ref : due)
+      if (SceneObject* o = ref.get()) destroy_now(*o);
+  }
+  if (!end_actions_.empty()) {
+    auto actions = std::move(end_actions_);
+    end_actions_.clear();
+    in_frame_ = false;  // actions run outside the frame: scene switches happen at once
+    for (auto& a : actions) contain(nullptr, "end of frame", a);
+    in_frame_ = true;
+  }
+}
+
+}  // namespace tb

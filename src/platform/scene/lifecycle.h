@@ -1,0 +1,23 @@
+#pragma once
+// Internal to the scene model: the hook sequencing shared by objects, scenes and the engine.
+#include <vector>
+
+#include "platform/scene/scene_graph.h"
+
+namespace tb {
+
+class Lifecycle {
+ public:
+  static void activate(SceneObject& root);        // root became active in a live scene
+  static void deactivate(SceneObject& root);      // root stopped being active in the hierarchy
+  static void enable(Component& c);
+  static void disable(Component& c);
+  static void create_if_active(Component& c);     // a component added at run time
+  static void destroy_tree(SceneObject& root);    // hooks, then every handle released; not detached
+  static void set_scene(SceneObject& root, Scene* scene);
+  static void sort_live(Scene& scene);            // by priority, then creation order; drops holes
+  static std::unique_ptr<SceneObject> detach(SceneObject& object);  // out of its parent or scene
+  static void add_child(SceneObject& parent, std::unique_ptr<SceneObject> child);
+};
+
+}  // namespace tb

@@ -1,0 +1,244 @@
+#include "platform/scene/scene_graph.h"
+
+#include <algorithm>
+
+#include "platform/scene/engine.h"
+#include "platform/scene/fault.h"
+#include "platform/scene/lifecycle.h"
+#include "platform/scene/transform.h"
+#include "platform/time/routine.h"
+
+namespace tb {
+
+// ---- Lifecycle ----
+
+namespace {
+void collect_active(SceneObject& o, std::vector<Ref<Component>>& out) {
+  if (!o.active_self() || o.is_destroyed()) return;
+  for (const auto& c : o.components()) out.emplace_back(c.get());
+  for (const auto& child : o.children()) collect_active(*child, out);
+}
+void collect_all(SceneObject& o, std::vector<Ref<Component>>& out) {
+  for (const auto& c : o.components()) out.emplace_back(c.get());
+  for (const auto& child : o.children()) collect_all(*child, out);
+}
+}  // namespace
+
+void Lifecycle::activate(SceneObject& root) {
+  std::vector<Ref<Component>> list;
+  collect_active(root, list);
+  std::stable_sort(list.begin(), list.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+    return a.raw()->type_->priority < b.raw()->type_->priority;
+  });
+  for (const Ref<Component>& ref : list) {
+    Component* c = ref.get();
+    if (!c || !c->object_->active_in_hierarchy()) continue;
+    if (!c->created_) {
+      c->created_ = true;
+      contain(c, "create", [&] { c->on_create(); });
+    }
+    c = ref.get();
+    if (c && c->enabled_ && !c->live_ && c->object_->active_in_hierarchy()) enable(*c);
+  }
+}
+
+void Lifecycle::deactivate(SceneObject& root) {
+  std::vector<Ref<Component>> list;
+  collect_all(root, list);
+  Routines& routines = engine().routines();
+  for (const Ref<Component>& ref : list) {
+    if (Component* c = ref.get()) routines.stop_all(*c);
+    Component* c = ref.get();
+    if (c && c->live_) disable(*c);
+  }
+}
+
+void Lifecycle::enable(Component& c) {
+  c.live_ = true;
+  Scene* scene = c.object_->scene_;
+  c.live_index_ = int(scene->live_components_.size());
+  scene->live_components_.push_back(&c);
+  scene->live_order_dirty_ = true;
+  contain(&c, "enable", [&] { c.on_enable(); });
+}
+
+void Lifecycle::disable(Component& c) {
+  c.live_ = false;
+  Scene* scene = c.object_->scene_;
+  if (scene && c.live_index_ >= 0 && std::size_t(c.live_index_) < scene->live_components_.size() &&
+      scene->live_components_[c.live_index_] == &c) {
+    scene->live_components_[c.live_index_] = nullptr;
+    ++scene->live_holes_;
+  }
+  c.live_index_ = -1;
+  contain(&c, "disable", [&] { c.on_disable(); });
+}
+
+void Lifecycle::create_if_active(Component& c) {
+  if (!c.object_->active_in_hierarchy()) return;
+  Ref<Component> ref(&c);
+  c.created_ = true;
+  contain(&c, "create", [&] { c.on_create(); });
+  if (Component* live = ref.get(); live && live->enabled_ && !live->live_ && live->object_->active_in_hierarchy())
+    enable(*live);
+}
+
+void Lifecycle::destroy_tree(SceneObject& root) {
+  std::vector<Ref<Component>> list;
+  collect_all(root, list);
+  for (const Ref<Component>& ref : list) {
+    Component* c = ref.get();
+    if (c && c->live_) disable(*c);
+  }
+  std::vector<SceneObject*> objects;
+  auto mark = [&](auto&& self, SceneObject& o) -> void {
+    o.destroyed_ = true;
+    objects.push_back(&o);
+    for (const auto& child : o.children_) self(self, *child);
+  };
+  if (root.destroyed_) return;
+  mark(mark, root);
+  Routines& routines = engine().routines();
+  for (const Ref<Component>& ref : list) {
+    Component* c = ref.get();
+    if (!c) continue;
+    c->destroyed_ = true;
+    routines.stop_all(*c);
+    if (c->created_) contain(c, "destroy", [&] { c->on_destroy(); });
+  }
+  for (const Ref<Component>& ref : list)
+    if (Component* c = ref.raw(); ref) release_handle(c->handle_);
+  for (SceneObject* o : objects) release_handle(o->handle_);
+}
+
+void Lifecycle::set_scene(SceneObject& root, Scene* scene) {
+  root.scene_ = scene;
+  for (const auto& child : root.children_) set_scene(*child, scene);
+}
+
+void Lifecycle::sort_live(Scene& scene) {
+  auto& list = scene.live_components_;
+  if (scene.live_holes_) std::erase(list, nullptr);
+  if (scene.live_order_dirty_)
+    std::stable_sort(list.begin(), list.end(), [](const Component* a, const Component* b) {
+      if (a->type_->priority != b->type_->priority) return a->type_->priority < b->type_->priority;
+      return a->sequence_ < b->sequence_;
+    });
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]->live_index_ = int(i);
+  scene.live_holes_ = 0;
+  scene.live_order_dirty_ = false;
+}
+
+std::unique_ptr<SceneObject> Lifecycle::detach(SceneObject& object) {
+  auto& list = object.parent_ ? object.parent_->children_
+                              : (object.scene_ ? object.scene_->roots_ : object.children_);
+  if (&list == &object.children_) return nullptr;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->get() == &object) {
+      auto owned = std::move(*it);
+      list.erase(it);
+      object.parent_ = nullptr;
+      return owned;
+    }
+  return nullptr;
+}
+
+void Lifecycle::add_child(SceneObject& parent, std::unique_ptr<SceneObject> child) {
+  child->parent_ = &parent;
+  parent.children_.push_back(std::move(child));
+}
+
+// ---- Scene ----
+
+Scene::Scene(std::string name, int build_index) : name_(std::move(name)), build_index_(build_index) {}
+
+Scene::~Scene() {
+  for (auto& root : roots_) Lifecycle::destroy_tree(*root);
+  roots_.clear();
+}
+
+void Scene::go_live() {
+  if (live_) return;
+  live_ = true;
+  // One pass over the whole scene so priorities order creation across every root.
+  std::vector<Ref<Component>> list;
+  for (const auto& root : roots_) collect_active(*root, list);
+  std::stable_sort(list.begin(), list.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+    return a.raw()->type_->priority < b.raw()->type_->priority;
+  });
+  for (const Ref<Component>& ref : list) {
+    Component* c = ref.get();
+    if (!c || !c->object_->active_in_hierarchy()) continue;
+    if (!c->created_) {
+      c->created_ = true;
+      contain(c, "create", [&] { c->on_create(); });
+    }
+    c = ref.get();
+    if (c && c->enabled_ && !c->live_ && c->object_->active_in_hierarchy()) Lifecycle::enable(*c);
+  }
+}
+
+SceneObject& Scene::create_object(std::string name, SceneObject* parent) {
+  return adopt(std::make_unique<SceneObject>(std::move(name)), parent);
+}
+
+SceneObject& Scene::adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent) {
+  SceneObject& obj = *tree;
+  Lifecycle::set_scene(obj, this);
+  if (parent)
+    Lifecycle::add_child(*parent, std::move(tree));
+  else
+    roots_.push_back(std::move(tree));
+  if (live_ && obj.active_in_hierarchy()) Lifecycle::activate(obj);
+  return obj;
+}
+
+SceneObject* Scene::find_with_tag(std::string_view tag) const {
+  auto all = find_all_with_tag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::vector<SceneObject*> Scene::find_all_with_tag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  auto walk = [&](auto&& self, SceneObject& o) -> void {
+    if (!o.active_self() || o.is_destroyed()) return;
+    if (o.tag() == tag) out.push_back(&o);
+    for (const auto& c : o.children()) self(self, *c);
+  };
+  for (const auto& r : roots_) walk(walk, *r);
+  return out;
+}
+
+SceneObject* Scene::find(std::string_view path) const {
+  const auto slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  for (const auto& r : roots_)
+    if (!r->is_destroyed() && r->name() == head)
+      return slash == std::string_view::npos ? r.get() : r->find_child(path.substr(slash + 1));
+  return nullptr;
+}
+
+std::size_t Scene::object_count() const {
+  std::size_t n = 0;
+  auto walk = [&](auto&& self, const SceneObject& o) -> void {
+    ++n;
+    for (const auto& c : o.children()) self(self, *c);
+  };
+  for (const auto& r : roots_) walk(walk, *r);
+  return n;
+}
+
+// ---- Destroy ----
+
+void destroy(SceneObject& object) { engine().defer_destroy(object); }
+void destroy(SceneObject& object, float seconds) { engine().delay_destroy(object, seconds); }
+void destroy(Component& component) { engine().defer_destroy(component); }
+
+void destroy_now(SceneObject& object) {
+  if (object.is_destroyed()) return;
+  Lifecycle::destroy_tree(object);
+  std::unique_ptr<SceneObject> owned = Lifecycle::detach(object);
+  if (owned) engine().bury(std::move(owned));
+}
+
+}  // namespace tb

@@ -1,0 +1,75 @@
+#pragma once
+// Scene: owns a tree of objects; finding by type, tag and path; the three kinds of destroy.
+// Notes: a scene runs hooks only once it is live (Engine::open_scene, or a background load that
+//        is let in). Objects created in a live scene run their creation steps at once.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/scene_object.h"
+
+namespace tb {
+
+class Scene {
+ public:
+  explicit Scene(std::string name = "Scene", int build_index = -1);
+  ~Scene();  // disables and destroys every object
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  int build_index() const { return build_index_; }
+  bool is_live() const { return live_; }
+  void go_live();  // creation and enable hooks of every active object, by priority then order
+
+  SceneObject& create_object(std::string name, SceneObject* parent = nullptr);  // active, empty
+  SceneObject& adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent = nullptr);  // last child
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+
+  template <class T> T* find_first_of() const;  // first active object holding a T (enabled or not)
+  template <class T> std::vector<T*> find_all_of(bool include_inactive = false) const;
+  SceneObject* find_with_tag(std::string_view tag) const;               // first active, or null
+  std::vector<SceneObject*> find_all_with_tag(std::string_view tag) const;
+  SceneObject* find(std::string_view path) const;                        // "Root/Child", any state
+  std::size_t object_count() const;                                      // every object in the tree
+
+ private:
+  friend class SceneObject;
+  friend class Transform;
+  friend class Lifecycle;
+  friend class Engine;
+
+  std::string name_;
+  int build_index_;
+  bool live_ = false;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<Component*> live_components_;  // enabled and active; null where one left
+  bool live_order_dirty_ = false;
+  std::size_t live_holes_ = 0;
+};
+
+// Destroy at the end of this frame, after a delay of game time, or at once.
+void destroy(SceneObject& object);
+void destroy(SceneObject& object, float seconds);
+void destroy_now(SceneObject& object);
+void destroy(Component& component);  // removes one component at the end of the frame
+
+template <class T>
+T* Scene::find_first_of() const {
+  for (const auto& root : roots_)
+    if (T* t = root->get_component_in_children<T>(false)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::find_all_of(bool include_inactive) const {
+  std::vector<T*> out;
+  for (const auto& root : roots_) {
+    auto part = root->get_components_in_children<T>(include_inactive);
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  return out;
+}
+
+}  // namespace tb

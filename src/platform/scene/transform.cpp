@@ -1,0 +1,150 @@
+#include "platform/scene/transform.h"
+
+#include <algorithm>
+
+#include "platform/scene/lifecycle.h"
+#include "platform/scene/scene_graph.h"
+#include "platform/scene/scene_object.h"
+
+namespace tb {
+
+Mat4 Transform::local_to_world() const {
+  Mat4 m = math::trs(position_, rotation_, scale_);
+  if (const Transform* p = parent()) m = p->local_to_world() * m;
+  return m;
+}
+
+Mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
+
+Vec3 Transform::position() const {
+  const Transform* p = parent();
+  return p ? Vec3(p->local_to_world() * Vec4(position_, 1.0f)) : position_;
+}
+
+void Transform::set_position(Vec3 world) {
+  const Transform* p = parent();
+  position_ = p ? Vec3(p->world_to_local() * Vec4(world, 1.0f)) : world;
+}
+
+Quat Transform::rotation() const {
+  const Transform* p = parent();
+  return p ? glm::normalize(p->rotation() * rotation_) : rotation_;
+}
+
+void Transform::set_rotation(Quat world) {
+  const Transform* p = parent();
+  rotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+}
+
+Vec3 Transform::lossy_scale() const {
+  const Transform* p = parent();
+  return p ? p->lossy_scale() * scale_ : scale_;
+}
+
+void Transform::look_at(Vec3 target, Vec3 up) {
+  const Vec3 d = target - position();
+  if (glm::dot(d, d) < 1e-12f) return;
+  set_rotation(math::look_rotation(d, up));
+}
+
+void Transform::rotate(Vec3 euler_degrees, Space space) {
+  const Quat q = math::euler(euler_degrees);
+  if (space == Space::self)
+    rotation_ = glm::normalize(rotation_ * q);
+  else
+    set_rotation(q * rotation());
+}
+
+void Transform::rotate_around_axis(Vec3 axis, float degrees, Space space) {
+  const Quat q = math::angle_axis(degrees, axis);
+  if (space == Space::self)
+    rotation_ = glm::normalize(rotation_ * q);
+  else
+    set_rotation(q * rotation());
+}
+
+void Transform::translate(Vec3 delta, Space space) {
+  set_position(position() + (space == Space::self ? rotation() * delta : delta));
+}
+
+Vec3 Transform::transform_point(Vec3 local) const { return Vec3(local_to_world() * Vec4(local, 1.0f)); }
+Vec3 Transform::inverse_transform_point(Vec3 world) const { return Vec3(world_to_local() * Vec4(world, 1.0f)); }
+Vec3 Transform::transform_direction(Vec3 local) const { return rotation() * local; }
+Vec3 Transform::inverse_transform_direction(Vec3 world) const { return glm::inverse(rotation()) * world; }
+
+Transform* Transform::parent() const {
+  SceneObject* p = object().parent();
+  return p ? &p->transform() : nullptr;
+}
+
+void Transform::set_parent(Transform* new_parent, bool keep_world_pose) {
+  SceneObject& self = object();
+  if (!new_parent && !self.scene()) {
+    if (!self.parent()) return;  // already a root template
+    raise_fault("a template object cannot become a root of its own");
+  }
+  if (new_parent && new_parent->is_child_of(*this))
+    raise_fault("cannot parent '" + self.path() + "' under its own descendant");
+  const Vec3 pos = position();
+  const Quat rot = rotation();
+  const Vec3 scale = lossy_scale();
+  Scene* target_scene = new_parent ? new_parent->object().scene() : self.scene();
+  const bool was_active = self.active_in_hierarchy();
+  const bool scene_live = self.scene() && self.scene()->is_live();
+
+  std::unique_ptr<SceneObject> owned = Lifecycle::detach(self);
+  if (new_parent) {
+    Lifecycle::add_child(new_parent->object(), std::move(owned));
+  } else if (target_scene) {
+    target_scene->roots_.push_back(std::move(owned));
+  }
+  if (target_scene != self.scene()) Lifecycle::set_scene(self, target_scene);
+  if (keep_world_pose) {
+    set_position(pos);
+    set_rotation(rot);
+    const Transform* p = parent();
+    const Vec3 ps = p ? p->lossy_scale() : Vec3(1);
+    scale_ = Vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+                  ps.z != 0 ? scale.z / ps.z : scale.z);
+  }
+  const bool now_active = self.active_in_hierarchy();
+  if (scene_live && was_active != now_active) {
+    if (now_active)
+      Lifecycle::activate(self);
+    else
+      Lifecycle::deactivate(self);
+  }
+}
+
+std::size_t Transform::child_count() const { return object().child_count(); }
+Transform& Transform::child(std::size_t index) const { return object().child(index).transform(); }
+
+Transform* Transform::find(std::string_view path) const {
+  SceneObject* o = object().find_child(path);
+  return o ? &o->transform() : nullptr;
+}
+
+Transform& Transform::root() const {
+  const Transform* t = this;
+  while (const Transform* p = t->parent()) t = p;
+  return const_cast<Transform&>(*t);
+}
+
+bool Transform::is_child_of(const Transform& other) const {
+  for (const Transform* t = this; t; t = t->parent())
+    if (t == &other) return true;
+  return false;
+}
+
+void Transform::set_sibling_index(int index) {
+  SceneObject& self = object();
+  auto& list = self.parent() ? self.parent()->children_ : self.scene()->roots_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &self; });
+  if (it == list.end()) return;
+  auto owned = std::move(*it);
+  list.erase(it);
+  index = std::clamp(index, 0, int(list.size()));
+  list.insert(list.begin() + index, std::move(owned));
+}
+
+}  // namespace tb

@@ -1,0 +1,65 @@
+#pragma once
+// Transform: position, rotation and scale of an object relative to its parent, and the
+// hierarchy operations (reparent keeping or not keeping the world pose).
+// Notes: axes and Euler conventions as in math.h. World values are computed from the chain of
+//        parents on every read; set them freely, nothing is cached across calls.
+#include "platform/math/math.h"
+#include "platform/scene/component.h"
+
+namespace tb {
+
+enum class Space { self, world };
+
+class Transform : public Component {
+ public:
+  // Local pose.
+  Vec3 local_position() const { return position_; }
+  void set_local_position(Vec3 p) { position_ = p; }
+  Quat local_rotation() const { return rotation_; }
+  void set_local_rotation(Quat q) { rotation_ = glm::normalize(q); }
+  Vec3 local_euler_angles() const { return math::euler_angles(rotation_); }
+  void set_local_euler_angles(Vec3 e) { rotation_ = math::euler(e); }
+  Vec3 local_scale() const { return scale_; }
+  void set_local_scale(Vec3 s) { scale_ = s; }
+
+  // World pose.
+  Vec3 position() const;
+  void set_position(Vec3 p);
+  Quat rotation() const;
+  void set_rotation(Quat q);
+  Vec3 euler_angles() const { return math::euler_angles(rotation()); }
+  void set_euler_angles(Vec3 e) { set_rotation(math::euler(e)); }
+  Vec3 lossy_scale() const;                        // product of scales down the chain
+  Mat4 local_to_world() const;
+  Mat4 world_to_local() const;
+
+  Vec3 forward() const { return rotation() * math::kForward; }
+  Vec3 up() const { return rotation() * math::kUp; }
+  Vec3 right() const { return rotation() * math::kRight; }
+
+  void look_at(Vec3 target, Vec3 up = math::kUp);   // forward points at target
+  void rotate(Vec3 euler_degrees, Space space = Space::self);
+  void rotate_around_axis(Vec3 axis, float degrees, Space space = Space::self);
+  void translate(Vec3 delta, Space space = Space::self);  // self: in local axes
+  Vec3 transform_point(Vec3 local) const;
+  Vec3 inverse_transform_point(Vec3 world) const;
+  Vec3 transform_direction(Vec3 local) const;       // rotation only
+  Vec3 inverse_transform_direction(Vec3 world) const;
+
+  // Hierarchy.
+  Transform* parent() const;                                  // null at a root
+  void set_parent(Transform* parent, bool keep_world_pose = true);  // appended as last child
+  std::size_t child_count() const;
+  Transform& child(std::size_t index) const;                 // fault when out of range
+  Transform* find(std::string_view path) const;              // child by name path, or null
+  Transform& root() const;
+  bool is_child_of(const Transform& other) const;             // other is self or an ancestor
+  void set_sibling_index(int index);
+
+ private:
+  Vec3 position_{0};
+  Quat rotation_{1, 0, 0, 0};
+  Vec3 scale_{1};
+};
+
+}  // namespace tb

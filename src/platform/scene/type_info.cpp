@@ -1,0 +1,73 @@
+#include "platform/scene/type_info.h"
+
+#include <map>
+#include <unordered_map>
+
+namespace tb {
+
+const MethodInfo* TypeInfo::find_method(std::string_view method) const {
+  for (const MethodInfo& m : methods)
+    if (m.name == method) return &m;
+  return nullptr;
+}
+
+const FieldInfo* TypeInfo::find_field(std::string_view field) const {
+  for (const FieldInfo& f : fields)
+    if (f.name == field) return &f;
+  return nullptr;
+}
+
+namespace types {
+namespace {
+struct Registry {
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name;
+  std::unordered_map<std::type_index, TypeInfo*> by_type;
+  std::unordered_map<std::type_index, std::unique_ptr<TypeInfo>> implicit;
+};
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+}  // namespace
+
+TypeInfo& add(TypeInfo info) {
+  Registry& r = registry();
+  auto owned = std::make_unique<TypeInfo>(std::move(info));
+  TypeInfo* raw = owned.get();
+  r.by_type[raw->type] = raw;
+  r.by_name[raw->name] = std::move(owned);
+  return *raw;
+}
+
+const TypeInfo* find(std::string_view name) {
+  Registry& r = registry();
+  auto it = r.by_name.find(name);
+  return it == r.by_name.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* find(std::type_index type) {
+  Registry& r = registry();
+  auto it = r.by_type.find(type);
+  return it == r.by_type.end() ? nullptr : it->second;
+}
+
+const TypeInfo& implicit(std::type_index type, const char* cpp_name) {
+  if (const TypeInfo* t = find(type)) return *t;
+  Registry& r = registry();
+  auto& slot = r.implicit[type];
+  if (!slot) {
+    slot = std::make_unique<TypeInfo>();
+    slot->name = cpp_name;
+    slot->type = type;
+  }
+  return *slot;
+}
+
+std::vector<const TypeInfo*> all() {
+  std::vector<const TypeInfo*> out;
+  for (auto& [name, info] : registry().by_name) out.push_back(info.get());
+  return out;
+}
+
+}  // namespace types
+}  // namespace tb

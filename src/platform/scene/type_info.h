@@ -1,0 +1,61 @@
+#pragma once
+// One declaration per component type: name, execution priority, fields and named methods.
+// The loader, the cloner, the validator, scene dumps, timers, animation events and button
+// bindings all read it. Declare a type once, in its .cpp, with TB_COMPONENT (see type_builder.h).
+// Notes: lower priority numbers are created first (Preferences uses the lowest).
+//        Types added without a declaration (test fixtures) get an implicit one: their C++ name,
+//        priority 0, no fields and no methods.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+namespace tb {
+
+class Component;
+class SceneObject;
+struct FieldCodec;
+
+// Argument of a method called by name: none, a number, a string or a reference.
+using MethodArg = std::variant<std::monostate, int, float, std::string, SceneObject*, Component*>;
+
+struct MethodInfo {
+  std::string name;
+  std::function<void(Component&, const MethodArg&)> call;  // converts the argument as declared
+  int arg_kind = 0;  // index into MethodArg of the declared parameter (0: none)
+};
+
+struct FieldInfo {
+  std::string name;
+  const FieldCodec* codec = nullptr;              // how the value is read, written and remapped
+  std::function<void*(Component&)> address;       // the member inside a component of this type
+  bool required = false;                          // validator refuses a missing reference
+};
+
+struct TypeInfo {
+  std::string name;
+  int priority = 0;
+  bool singleton = false;  // at most one active object of this type per scene
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;                   // default-constructed
+  std::function<std::unique_ptr<Component>(const Component&)> copy;    // copy of all fields
+  std::function<bool(const Component&)> is_instance;                   // is the component a T?
+  std::vector<FieldInfo> fields;
+  std::vector<MethodInfo> methods;
+
+  const MethodInfo* find_method(std::string_view method) const;  // null when unknown
+  const FieldInfo* find_field(std::string_view field) const;     // null when unknown
+};
+
+namespace types {
+TypeInfo& add(TypeInfo info);                  // register; a second declaration of a name replaces it
+const TypeInfo* find(std::string_view name);   // by declared name
+const TypeInfo* find(std::type_index type);    // by C++ type
+const TypeInfo& implicit(std::type_index type, const char* cpp_name);  // declaration or a default one
+std::vector<const TypeInfo*> all();            // every declared type, by name
+}  // namespace types
+
+}  // namespace tb
