@@ -1,0 +1,43 @@
+#pragma once
+// The 2D draw list: what the interface canvas hands the renderer each frame.
+// The ui module fills it (screen-space quads in window pixels, origin bottom left, y up, already
+// laid out and clipped to fill amounts); the desktop renderer draws it over the 3D view in order.
+// Notes: valid from the ui module's render phase until the next frame.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math/math.h"
+
+namespace tb::draw2d {
+
+// CPU-side RGBA8 pixels; the renderer uploads it once per version.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // width * height * 4
+  std::uint32_t version = 1;       // bump after changing pixels
+  std::string name;                // for diagnostics
+};
+
+struct Vertex {
+  Vec2 position;  // window pixels, origin bottom left
+  Vec2 uv;        // 0..1 in the image
+  Color color;
+};
+
+// Triangles sharing one image (null: plain colour).
+struct Batch {
+  std::shared_ptr<const Image> image;
+  std::vector<Vertex> vertices;  // three per triangle
+};
+
+struct DrawList {
+  std::vector<Batch> batches;  // drawn in order
+  void clear() { batches.clear(); }
+};
+
+DrawList& current();  // the list of the frame being drawn
+
+}  // namespace tb::draw2d
