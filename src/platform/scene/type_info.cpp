@@ -1,5 +1,8 @@
 #include "platform/scene/type_info.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 
@@ -24,6 +27,15 @@ struct Registry {
   std::unordered_map<std::type_index, TypeInfo*> by_type;
   std::unordered_map<std::type_index, std::unique_ptr<TypeInfo>> implicit;
 };
+// "tb::(anonymous namespace)::Dereferencer" reads as "Dereferencer" in diagnostics.
+std::string readable_name(const char* cpp_name) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(cpp_name, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : cpp_name;
+  std::free(demangled);
+  const auto colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
 Registry& registry() {
   static Registry r;
   return r;
@@ -57,7 +69,7 @@ const TypeInfo& implicit(std::type_index type, const char* cpp_name) {
   auto& slot = r.implicit[type];
   if (!slot) {
     slot = std::make_unique<TypeInfo>();
-    slot->name = cpp_name;
+    slot->name = readable_name(cpp_name);
     slot->type = type;
   }
   return *slot;

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "../helpers/recorder.h"
+#include "platform/headless/driver.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/type_builder.h"
+
+namespace tb {
+namespace {
+
+using testing::journal;
+using testing::LogCapture;
+using testing::Recorder;
+
+class Early : public Recorder {};
+TB_COMPONENT(Early) { t.priority(-100); }
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine().reset();
+    journal().clear();
+  }
+  void TearDown() override { engine().reset(); }
+  Scene& scene() { return *engine().scene(); }
+  Recorder& add(SceneObject& o, std::string label) {
+    auto& r = o.add_component<Recorder>();
+    r.label = std::move(label);
+    return r;
+  }
+};
+
+TEST_F(SceneTest, LoadOrderFollowsPriorityThenSceneOrder) {
+  auto s = std::make_unique<Scene>("Test");
+  SceneObject& a = s->create_object("A");
+  SceneObject& b = s->create_object("B");
+  a.add_component<Recorder>().label = "a";
+  b.add_component<Early>().label = "early";
+  engine().open_scene(std::move(s));
+  EXPECT_EQ(journal(), (std::vector<std::string>{"early:create", "early:enable", "a:create", "a:enable"}));
+}
+
+TEST_F(SceneTest, FrameOrderOfHooks) {
+  engine().open_empty_scene();
+  SceneObject& o = scene().create_object("O");
+  add(o, "r");
+  journal().clear();
+  headless::step(1, 0.02f);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"r:start", "r:update", "r:late"}));
+  journal().clear();
+  headless::step(1, 0.02f);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"r:physics", "r:update", "r:late"}));
+}
+
+TEST_F(SceneTest, InactiveObjectsAreCreatedWhenFirstActivated) {
+  engine().open_empty_scene();
+  SceneObject& parent = scene().create_object("P");
+  parent.set_active(false);
+  SceneObject& child = scene().create_object("C", &parent);
+  add(child, "c");
+  EXPECT_TRUE(journal().empty());
+  EXPECT_FALSE(child.active_in_hierarchy());
+  parent.set_active(true);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"c:create", "c:enable"}));
+  journal().clear();
+  parent.set_active(false);
+  parent.set_active(true);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"c:disable", "c:enable"}));
+}
+
+TEST_F(SceneTest, DisabledComponentGetsNoUpdatesButItsObjectStays) {
+  engine().open_empty_scene();
+  SceneObject& o = scene().create_object("O");
+  Recorder& r = add(o, "r");
+  r.set_enabled(false);
+  journal().clear();
+  headless::step(2);
+  EXPECT_TRUE(journal().empty());
+  r.set_enabled(true);
+  headless::step(1);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"r:enable", "r:start", "r:update", "r:late"}));
+}
+
+TEST_F(SceneTest, ThreeKindsOfDestroy) {
+  engine().open_empty_scene();
+  SceneObject& a = scene().create_object("A");
+  SceneObject& b = scene().create_object("B");
+  SceneObject& c = scene().create_object("C");
+  ObjectRef ra(&a), rb(&b), rc(&c);
+  destroy(a);
+  EXPECT_TRUE(ra);  // until the end of the frame
+  destroy_now(b);
+  EXPECT_FALSE(rb);
+  destroy(c, 0.5f);
+  headless::step(1, 0.1f);
+  EXPECT_FALSE(ra);
+  EXPECT_TRUE(rc);
+  headless::step(4, 0.1f);
+  EXPECT_FALSE(rc);
+}
+
+TEST_F(SceneTest, DestroyRunsDisableThenDestroyOnTheWholeTree) {
+  engine().open_empty_scene();
+  SceneObject& p = scene().create_object("P");
+  SceneObject& c = scene().create_object("C", &p);
+  add(p, "p");
+  Ref<Recorder> child(&add(c, "c"));
+  journal().clear();
+  destroy_now(p);
+  EXPECT_FALSE(child);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"p:disable", "c:disable", "p:destroy", "c:destroy"}));
+}
+
+class Dereferencer : public Component {
+ public:
+  ObjectRef target;
+  int updates = 0;
+  void on_update() override {
+    ++updates;
+    target->set_name("x");  // faults once the target is gone
+    ++updates;
+  }
+};
+
+TEST_F(SceneTest, EmptyReferenceFaultIsContainedAndTheFrameGoesOn) {
+  engine().open_empty_scene();
+  SceneObject& o = scene().create_object("O");
+  auto& d = o.add_component<Dereferencer>();
+  add(o, "after");
+  LogCapture log;
+  headless::step(1);
+  EXPECT_EQ(log.errors, 1);
+  EXPECT_TRUE(log.contains("Dereferencer on 'O' during update"));
+  EXPECT_EQ(d.updates, 1);  // the rest of that call was abandoned
+  EXPECT_NE(std::find(journal().begin(), journal().end(), "after:update"), journal().end());
+}
+
+TEST_F(SceneTest, ChildByIndexOutOfRangeIsAContainedFault) {
+  engine().open_empty_scene();
+  SceneObject& o = scene().create_object("O");
+  EXPECT_THROW(o.child(3), ReferenceFault);
+  EXPECT_THROW(o.transform().child(0), ReferenceFault);
+}
+
+TEST_F(SceneTest, FindingByTypeTagAndTree) {
+  engine().open_empty_scene();
+  SceneObject& a = scene().create_object("A");
+  SceneObject& hidden = scene().create_object("Hidden", &a);
+  SceneObject& leaf = scene().create_object("Leaf", &hidden);
+  Recorder& r = add(leaf, "leaf");
+  leaf.set_tag("head");
+  hidden.set_active(false);
+  EXPECT_EQ(scene().find_first_of<Recorder>(), nullptr);
+  EXPECT_EQ(scene().find_with_tag("head"), nullptr);
+  EXPECT_EQ(a.get_component_in_children<Recorder>(), nullptr);
+  EXPECT_EQ(a.get_component_in_children<Recorder>(true), &r);
+  EXPECT_EQ(leaf.get_component_in_parent<Recorder>(true), &r);
+  EXPECT_EQ(scene().find("A/Hidden/Leaf"), &leaf);
+  hidden.set_active(true);
+  EXPECT_EQ(scene().find_first_of<Recorder>(), &r);
+  EXPECT_EQ(scene().find_with_tag("head"), &leaf);
+  r.set_enabled(false);
+  EXPECT_EQ(scene().find_first_of<Recorder>(), &r);  // disabled components are still found
+}
+
+TEST_F(SceneTest, ReparentKeepsOrResetsTheWorldPoseAndAppends) {
+  engine().open_empty_scene();
+  SceneObject& p = scene().create_object("P");
+  p.transform().set_position({10, 0, 0});
+  p.transform().set_euler_angles({0, 90, 0});
+  SceneObject& first = scene().create_object("First", &p);
+  SceneObject& o = scene().create_object("O");
+  o.transform().set_position({1, 2, 3});
+  o.transform().set_parent(&p.transform(), true);
+  EXPECT_EQ(o.sibling_index(), 1);
+  EXPECT_EQ(&p.child(0), &first);
+  const Vec3 kept = o.transform().position();
+  EXPECT_NEAR(kept.x, 1, 1e-4);
+  EXPECT_NEAR(kept.y, 2, 1e-4);
+  EXPECT_NEAR(kept.z, 3, 1e-4);
+  SceneObject& q = scene().create_object("Q");
+  q.transform().set_local_position({0, 0, 1});
+  q.transform().set_parent(&p.transform(), false);
+  const Vec3 moved = q.transform().position();  // local (0,0,1) turned right by 90 degrees
+  EXPECT_NEAR(moved.x, 11, 1e-4);
+  EXPECT_NEAR(moved.z, 0, 1e-4);
+  EXPECT_THROW(p.transform().set_parent(&q.transform()), ReferenceFault);
+}
+
+TEST_F(SceneTest, ReparentUnderInactiveParentDisables) {
+  engine().open_empty_scene();
+  SceneObject& off = scene().create_object("Off");
+  off.set_active(false);
+  SceneObject& o = scene().create_object("O");
+  add(o, "o");
+  journal().clear();
+  o.transform().set_parent(&off.transform());
+  EXPECT_EQ(journal(), (std::vector<std::string>{"o:disable"}));
+}
+
+TEST_F(SceneTest, ComponentAddedAtRunTimeIsCreatedAtOnce) {
+  engine().open_empty_scene();
+  SceneObject& o = scene().create_object("O");
+  o.add_component<Recorder>();
+  EXPECT_EQ(journal(), (std::vector<std::string>{"r:create", "r:enable"}));
+}
+
+class SelfDestroyer : public Component {
+ public:
+  void on_create() override { destroy_now(object()); }
+};
+
+TEST_F(SceneTest, DestroyNowFromACreationHookIsSafe) {
+  auto s = std::make_unique<Scene>("S");
+  SceneObject& a = s->create_object("A");
+  a.add_component<SelfDestroyer>();
+  add(a, "a");  // destroyed before its turn: no creation call
+  add(s->create_object("B"), "b");
+  engine().open_scene(std::move(s));
+  EXPECT_EQ(journal(), (std::vector<std::string>{"b:create", "b:enable"}));
+  EXPECT_EQ(scene().find("A"), nullptr);
+}
+
+TEST_F(SceneTest, OpeningASceneMidFrameSwapsAtTheEndOfTheFrame) {
+  engine().open_empty_scene("First");
+  struct Switcher : Component {
+    void on_update() override { engine().open_empty_scene("Second"); }
+  };
+  scene().create_object("O").add_component<Switcher>();
+  headless::step(1);
+  EXPECT_EQ(scene().name(), "Second");
+}
+
+}  // namespace
+}  // namespace tb
