@@ -1,0 +1,94 @@
+#include "options.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace tb::app {
+
+namespace {
+bool to_ll(const std::string& s, long long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+}  // namespace
+
+const char* usage() {
+  return "usage: throwback [options]\n"
+         "  --version                 print the version and exit\n"
+         "  --headless                run without a window or sound\n"
+         "  --frames N                run N frames, then exit\n"
+         "  --data-dir DIR            where progress is stored\n"
+         "  --content DIR             content root (default: the built-in content/)\n"
+         "  --print-prefs             print the thirteen stored values as key=value and exit\n"
+         "  --set-pref KEY=VALUE      store a value before anything runs (repeatable)\n"
+         "  --validate                check all content; exit 1 on any problem\n"
+         "  --dump-scene NAME         print a scene's object tree and exit\n"
+         "  --screenshot FILE         render (default 120 frames), write the last frame as PNG, exit\n"
+         "  --state-out FILE          write the game state as JSON at exit\n"
+         "  --press NAME@FRAME        click the named button at that frame (repeatable)\n"
+         "  --record FILE             record every frame's input as JSON lines\n"
+         "  --replay FILE             play a recorded input file back\n"
+         "  --autoplay                let the bot play\n"
+         "  --levels N                levels the bot attempts (default 5)\n"
+         "  --seed S                  seed of the random numbers\n";
+}
+
+Options parse(int argc, char** argv, std::string& error) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    auto number = [&](long long& out) {
+      std::string v;
+      if (!value(v)) return false;
+      if (!to_ll(v, out) || out < 0) {
+        error = arg + " needs a non-negative whole number, not '" + v + "'";
+        return false;
+      }
+      return true;
+    };
+    long long n = 0;
+    std::string v;
+    if (arg == "--version") o.version = true;
+    else if (arg == "--help" || arg == "-h") o.help = true;
+    else if (arg == "--headless") o.headless = true;
+    else if (arg == "--frames") { if (!number(n)) return o; o.frames = n; }
+    else if (arg == "--data-dir") { if (!value(o.data_dir)) return o; }
+    else if (arg == "--content") { if (!value(o.content_dir)) return o; }
+    else if (arg == "--print-prefs") o.print_prefs = true;
+    else if (arg == "--set-pref") { if (!value(v)) return o; o.set_prefs.push_back(v); }
+    else if (arg == "--validate") o.validate = true;
+    else if (arg == "--dump-scene") { if (!value(o.dump_scene)) return o; }
+    else if (arg == "--screenshot") { if (!value(o.screenshot)) return o; }
+    else if (arg == "--state-out") { if (!value(o.state_out)) return o; }
+    else if (arg == "--press") {
+      if (!value(v)) return o;
+      const auto at = v.rfind('@');
+      long long frame = 0;
+      if (at == std::string::npos || at == 0 || !to_ll(v.substr(at + 1), frame) || frame < 0) {
+        error = "--press needs NAME@FRAME, not '" + v + "'";
+        return o;
+      }
+      o.presses.push_back({v.substr(0, at), frame});
+    }
+    else if (arg == "--record") { if (!value(o.record)) return o; }
+    else if (arg == "--replay") { if (!value(o.replay)) return o; }
+    else if (arg == "--autoplay") o.autoplay = true;
+    else if (arg == "--levels") { if (!number(n)) return o; o.levels = int(n); }
+    else if (arg == "--seed") { if (!number(n)) return o; o.seed = unsigned(n); }
+    else {
+      error = "unknown option '" + arg + "'";
+      return o;
+    }
+  }
+  return o;
+}
+
+}  // namespace tb::app

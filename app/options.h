@@ -1,0 +1,39 @@
+#pragma once
+// Command line of throwback. The names and output formats are relied on by tools and checks.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tb::app {
+
+struct Press {
+  std::string button;  // object name of the button
+  long long frame;     // frame number at which it is clicked
+};
+
+struct Options {
+  bool version = false;
+  bool help = false;
+  bool headless = false;
+  std::optional<long long> frames;          // run N frames, then exit
+  std::string data_dir;                     // preferences location
+  std::string content_dir;                  // content root
+  bool print_prefs = false;
+  std::vector<std::string> set_prefs;       // key=value, applied before anything runs
+  bool validate = false;
+  std::string dump_scene;
+  std::string screenshot;                   // PNG of the last frame
+  std::string state_out;                    // JSON state at exit
+  std::vector<Press> presses;
+  std::string record;                       // input recording (JSON lines)
+  std::string replay;
+  bool autoplay = false;
+  int levels = 5;
+  std::optional<unsigned> seed;
+};
+
+// Parses argv; on a bad command line sets error to a one-line reason.
+Options parse(int argc, char** argv, std::string& error);
+const char* usage();
+
+}  // namespace tb::app
