@@ -208,22 +208,24 @@ TEST_F(TweenTest, SequenceAppendsJoinsWaitsAndCallsBack) {
 TEST_F(TweenTest, SequenceLoopsReplayFromTheFirstStart) {
   struct Case {
     LoopType type;
-    int frames;  // each pass is 8 frames
+    int frames;     // a pass is 8.5 frames, so leg ends fall inside frames
     float x;
     int callbacks;  // fired when passed forwards
   };
-  for (Case c : {Case{LoopType::restart, 10, 0.5f, 2}, Case{LoopType::restart, 16, 2, 2},
-                 Case{LoopType::yoyo, 10, 1.5f, 1}, Case{LoopType::yoyo, 16, 0, 1}}) {
+  for (Case c : {Case{LoopType::restart, 10, 0.375f, 2}, Case{LoopType::restart, 18, 2, 2},
+                 Case{LoopType::yoyo, 10, 1.75f, 1}, Case{LoopType::yoyo, 18, 0, 1}}) {
     transform().set_position({0, 0, 0});
     int callbacks = 0;
     Sequence s = Tween::sequence();
     s.append(Tween::move_axis(transform(), Axis::x, 1, 0.25f).set_ease(Ease::linear))
         .append(Tween::move_axis(transform(), Axis::x, 2, 0.25f).set_ease(Ease::linear))
+        .append_interval(kStep / 2)
         .insert_callback(0, [&] { ++callbacks; })
         .set_loops(2, c.type);
     frames(c.frames);
     EXPECT_NEAR(transform().position().x, c.x, 1e-5) << int(c.type) << " " << c.frames;
-    EXPECT_EQ(callbacks, c.callbacks);
+    EXPECT_EQ(callbacks, c.callbacks) << int(c.type) << " " << c.frames;
+    EXPECT_EQ(s.is_active(), c.frames < 17);
     s.kill();
   }
 }
