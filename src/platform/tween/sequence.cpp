@@ -32,6 +32,7 @@ void TweenSystem::add_to_sequence(std::uint32_t seq, double at, bool join, const
     child->loops = 1;
   }
   child->owner = seq;
+  ++retired_;  // leaves the top-level list
   child->delay_left = child->delay;
   const double span = double(child->delay) + double(child->duration) * child->loops;
   TweenCold& c = cold_[seq];

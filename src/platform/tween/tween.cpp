@@ -190,7 +190,10 @@ Tween Tween::set_link(const Component& owner) const {
 }
 
 Tween Tween::on_update(std::function<void()> callback) const {
-  if (sys().find(*this)) sys().cold(index_).on_update = std::move(callback);
+  if (TweenSlot* s = sys().find(*this)) {
+    s->has_update = bool(callback);
+    sys().cold(index_).on_update = std::move(callback);
+  }
   return *this;
 }
 

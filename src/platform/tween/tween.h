@@ -23,7 +23,8 @@
 //   with auto-kill. After that every call on it does nothing and is_active() is false; a handle
 //   never refers to a later tween that reuses the slot. Default-constructed handles are empty.
 // - Tweens nested in a sequence are driven by it: pause/play on them do nothing, kill() drops
-//   one from the sequence, and killing the sequence kills them.
+//   one from the sequence, and killing the sequence kills them. Set a tween's options before
+//   handing it to a sequence: its place on the timeline is measured then.
 // - Shakes and jumps end exactly at their start (shakes) or goal (jumps). Shakes draw their
 //   path from the seeded tb::random when they start.
 #include <cstdint>
@@ -60,8 +61,9 @@ enum class LoopType : std::uint8_t {
 };
 
 enum class ShakeMode : std::uint8_t {
-  full,      // each swing turns up to `randomness` degrees off the reverse of the last one
-  harmonic,  // swings alternate nearly back and forth (a quarter of the randomness), evenly
+  full,      // each swing turns up to `randomness` degrees off the reverse of the last one,
+             // with a random length (half to full strength)
+  harmonic,  // swings go nearly back and forth (a quarter of the randomness), at even lengths
 };
 
 enum class Axis : std::uint8_t { x, y, z };
@@ -69,7 +71,7 @@ enum class Axis : std::uint8_t { x, y, z };
 struct ShakeOptions {
   int vibrato = 10;          // swings per second
   float randomness = 90;     // degrees, 0..180
-  bool snapping = false;     // round the shaken values to whole numbers
+  bool snapping = false;     // round shaken positions to whole numbers
   bool fade_out = true;      // swings shrink towards the end
   ShakeMode mode = ShakeMode::full;
 };
@@ -121,7 +123,7 @@ class Tween {
   Tween set_delay(float seconds) const;          // once, before the first leg
   Tween set_unscaled(bool unscaled = true) const;
   Tween set_auto_kill(bool auto_kill) const;
-  Tween set_snapping(bool snapping = true) const;   // round written values to whole numbers
+  Tween set_snapping(bool snapping = true) const;   // round written positions and values
   Tween set_target(const void* target) const;       // key for kill_by_target (value tweens)
   Tween set_link(const Component& owner) const;     // dies silently with this component
   Tween on_update(std::function<void()> callback) const;    // after each advance

@@ -69,9 +69,14 @@ void TweenSystem::advance(float dt, float unscaled_dt) {
     }
     if (s.playing && !s.complete) step(i, s.unscaled ? unscaled_dt : dt);
   }
-  std::erase_if(live_, [this](std::uint32_t i) { return !slots_[i].alive || slots_[i].owner; });
+  if (retired_) compact();
   advancing_ = false;
   collect();
+}
+
+void TweenSystem::compact() {
+  std::erase_if(live_, [this](std::uint32_t i) { return !slots_[i].alive || slots_[i].owner; });
+  retired_ = 0;
 }
 
 void TweenSystem::step(std::uint32_t i, double dt) {
@@ -94,7 +99,7 @@ void TweenSystem::step(std::uint32_t i, double dt) {
     slots_[i].complete = true;
     slots_[i].playing = false;
   }
-  call(i, &TweenCold::on_update, "tween update");
+  if (slots_[i].has_update) call(i, &TweenCold::on_update, "tween update");
   if (!done || !same(i, generation) || !slots_[i].complete) return;
   call(i, &TweenCold::on_complete, "tween complete");
   // The completion may have restarted or killed it.
@@ -134,14 +139,10 @@ void TweenSystem::drop(std::uint32_t i) {
   s.playing = false;
   if (++s.generation == 0) s.generation = 1;
   dead_.push_back(i);
+  if (!s.owner) ++retired_;
   if (s.kind == TweenKind::sequence)
     for (const SequenceEntry& e : cold_[i].entries)
       if (e.index && same(e.index, e.generation)) drop(e.index);
-  if (!advancing_ && live_.size() > 64 && dead_.size() * 2 > live_.size()) {
-    // Mass kills outside the tween phase (kill_all in a hook) should not wait for a frame to
-    // compact; recycling itself still waits, a callback may be running.
-    std::erase_if(live_, [this](std::uint32_t k) { return !slots_[k].alive || slots_[k].owner; });
-  }
 }
 
 void TweenSystem::collect() {
@@ -219,6 +220,7 @@ void TweenSystem::reset() {
   }
   live_.clear();
   dead_.clear();
+  retired_ = 0;
   advancing_ = false;
 }
 

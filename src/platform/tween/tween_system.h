@@ -35,6 +35,7 @@ struct TweenSlot {
   bool snapping = false;
   bool has_subject = false;
   bool has_link = false;
+  bool has_update = false;     // on_update set: saves a look into the cold data each frame
   int loops = 1;               // legs; -1 endless
   int legs_done = 0;
   int jumps = 1;
@@ -115,12 +116,14 @@ class TweenSystem final : public Subsystem {
   void call(std::uint32_t index, std::function<void()> TweenCold::*which, const char* hook);
   void drop(std::uint32_t index);                   // dead now, recycled after the phase
   void collect();
+  void compact();                                   // drop dead and nested tweens from live_
 
   std::vector<TweenSlot> slots_{1};  // slot 0 stays empty so index 0 means none
   std::deque<TweenCold> cold_{1};
   std::vector<std::uint32_t> live_;  // top-level tweens in creation order
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> dead_;
+  std::size_t retired_ = 0;          // top-level tweens gone since live_ was last compacted
   bool advancing_ = false;
   bool registered_ = false;
 };
