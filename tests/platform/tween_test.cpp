@@ -391,6 +391,26 @@ TEST_F(TweenTest, CallbacksRunInCreationOrderAndAFaultStaysContained) {
   EXPECT_EQ(errors.lines.size(), 2u);  // the thrower, once a frame
 }
 
+TEST_F(TweenTest, CallbacksMayMakeAndKillTweensWhileTheyRun) {
+  // Enough new tweens per frame to move the pool's storage under the running callback.
+  std::vector<Tween> made;
+  int made_updates = 0;
+  Tween spawner = Tween::value(0.0f, 1.0f, 0.25f, [](float) {}).on_update([&] {
+    for (int i = 0; i < 300; ++i) made.push_back(Tween::value(0.0f, 1.0f, 1, [&](float) { ++made_updates; }));
+  });
+  frames(1);
+  EXPECT_EQ(made_updates, 0);  // made during the tween phase: they start next frame
+  frames(1);
+  EXPECT_EQ(made_updates, 300);
+  EXPECT_EQ(Tween::active_count(), 601);
+  Tween::value(0.0f, 1.0f, kStep, [](float) {}).on_complete([] { Tween::kill_all(); });
+  frames(1);
+  EXPECT_EQ(Tween::active_count(), 0);
+  EXPECT_FALSE(spawner.is_active());
+  frames(2);
+  EXPECT_EQ(Tween::active_count(), 0);
+}
+
 TEST_F(TweenTest, ShakesReturnToTheirStartAndFadeOut) {
   struct Case {
     bool rotation;
