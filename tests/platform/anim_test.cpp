@@ -272,6 +272,20 @@ TEST_F(AnimTest, KeysInterpolateLinearlyAndSpeedScalesTime) {
   EXPECT_NEAR(arm_x(), 3.6f, 1e-4f);
 }
 
+TEST_F(AnimTest, RotationKeysFollowTheWorldEulerConvention) {
+  Animator& a = animate(json::parse(R"({
+    "clips": {"pose": {"tracks": [{"joint": "Body/Arm", "rotation": [[0, 30, 50, 70], [1, 390, 50, 70]]}]}},
+    "layers": [{"name": "Base", "states": [{"name": "Pose", "clip": "pose"}]}]
+  })"));
+  (void)a;
+  for (int frame = 1; frame <= 7; frame += 3) {  // pitch 66, 174, 282: past 180 on the way to 390
+    headless::step(frame == 1 ? 1 : 3, kFrame);
+    const float pitch = 30 + 360 * kFrame * float(frame);
+    EXPECT_NEAR(std::abs(glm::dot(arm->transform().local_rotation(), math::euler({pitch, 50, 70}))), 1, 1e-5f)
+        << pitch;
+  }
+}
+
 TEST_F(AnimTest, SwappingTheControllerStartsItsDefaultState) {
   Animator& a = animate(basic_controller());
   a.set_bool("walk", true);

@@ -291,6 +291,15 @@ Vec3 sample(const AnimClip& clip, const AnimTrack& track, float t) {
   return values[i - 1] + (values[i] - values[i - 1]) * a;
 }
 
+// math::euler spelled out with half angles: the hot path of a figure is one of these per joint.
+Quat euler_fast(Vec3 degrees) {
+  const Vec3 h = degrees * (0.5f * math::kDegToRad);
+  const float sx = std::sin(h.x), cx = std::cos(h.x), sy = std::sin(h.y), cy = std::cos(h.y);
+  const float sz = std::sin(h.z), cz = std::cos(h.z);
+  return Quat(cy * cx * cz + sx * sy * sz, cz * cy * sx + cx * sy * sz, cz * cx * sy - cy * sx * sz,
+              cy * cx * sz - cz * sx * sy);
+}
+
 }  // namespace
 
 void Animator::apply_state(int layer, int state, double time, float weight) {
@@ -306,7 +315,7 @@ void Animator::apply_state(int layer, int state, double time, float weight) {
     switch (track.property) {
       case AnimProperty::position: p.position = whole ? v : glm::mix(p.position, v, weight); break;
       case AnimProperty::rotation: {
-        const Quat q = math::euler(v);
+        const Quat q = euler_fast(v);
         p.rotation = whole ? q : glm::slerp(p.rotation, q, weight);
         break;
       }
