@@ -12,7 +12,8 @@
 //        A trigger stays set until a transition that tests it is taken, or it is reset.
 //        Joints are name paths under the animator's object ("" is the object itself), bound on the
 //        first evaluation and by rebind(); their pose at binding is the rest pose that layers blend
-//        over. Only properties some clip keys are written.
+//        over. Only properties some clip keys are written; keying the object itself ("") takes its
+//        local pose from whoever else moves it.
 //        rebind() and set_controller() reset every parameter to its default and every layer to its
 //        default state; layer weights and speed are kept.
 //        Rotation keys are Euler angles interpolated linearly (so a key pair can spin past 180).
