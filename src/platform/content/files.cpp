@@ -36,7 +36,10 @@ std::string real(const std::string& path) {
 }  // namespace
 
 std::string Problem::line() const {
-  return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + message;
+  std::string out = file + ": " + (pointer.empty() ? "/" : pointer) + ": " + message;
+  for (char& ch : out)
+    if (static_cast<unsigned char>(ch) < 0x20) ch = '?';  // one problem, one printable line
+  return out;
 }
 
 void set_root(const std::string& dir) {

@@ -420,7 +420,8 @@ std::unique_ptr<SceneObject> load_template_json(const json& doc, const std::stri
                                                 std::vector<Problem>& problems, ObjectPointers* pointers) {
   Loader loader(file, problems, pointers);
   auto root = loader.build(doc, "");
-  if (!root || loader.failed()) return nullptr;
+  if (!root) return nullptr;
+  // Fields are read even after a problem so one run reports everything wrong with the file.
   loader.set_tops({root.get()});
   loader.resolve();
   if (loader.failed()) return nullptr;
@@ -447,7 +448,6 @@ std::unique_ptr<Scene> load_scene_json(const json& doc, const std::string& file,
     auto root = loader.build((*it)[i], "/objects/" + std::to_string(i));
     if (root) tops.push_back(&scene->adopt(std::move(root)));
   }
-  if (loader.failed()) return nullptr;
   loader.set_tops(std::move(tops));
   loader.resolve();
   if (loader.failed()) return nullptr;
