@@ -18,7 +18,7 @@ TEST(ContentFuzzCorpus, EveryInputLoadsOrIsRefusedCleanly) {
   tb::content::set_root(std::string(TB_FIXTURES_DIR) + "/content");
   tb::log_set_quiet(true);
   int inputs = 0;
-  for (const std::string& dir : {std::string(TB_SOURCE_DIR) + "/content", std::string(TB_SOURCE_DIR) + "/fuzz/corpus",
+  for (const std::string& dir : {std::string(TB_SOURCE_DIR) + "/content", std::string(TB_SOURCE_DIR) + "/fuzzers/corpus",
                                 std::string(TB_FIXTURES_DIR) + "/content", std::string(TB_FIXTURES_DIR) + "/content_bad"}) {
     if (!fs::is_directory(dir)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {

@@ -80,7 +80,8 @@ class Loader final : public FieldReadContext {
 
 bool Loader::check_keys(const json& node, const std::string& ptr, std::initializer_list<const char*> keys) {
   bool ok = true;
-  for (const auto& [key, value] : node.items()) {
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    const std::string& key = it.key();
     if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) == keys.end()) {
       problem(ptr + "/" + escape_token(key), "unknown key \"" + key + "\"");
       ok = false;
