@@ -285,7 +285,7 @@ TEST_F(ContentTest, ResourcePathsThatLeaveTheContentRootAreRefused) {
 
   // Links are followed only as far as the root.
   namespace fs = std::filesystem;
-  const fs::path tmp = fs::temp_directory_path() / ("tb_content_links_" + std::to_string(::getpid()));
+  const fs::path tmp = fs::temp_directory_path() / (std::string("tb_content_links_") + std::to_string(::getpid()));
   fs::remove_all(tmp);
   fs::create_directories(tmp / "root/resources");
   fs::create_directories(tmp / "outside");

@@ -87,7 +87,7 @@ std::optional<std::string> read_content_file(const std::string& relative, std::s
     return std::nullopt;
   }
   if (std::size_t(st.st_size) > kMaxFileBytes) {
-    error = "'" + relative + "' is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+    error = "'" + relative + std::string("' is larger than ") + std::to_string(kMaxFileBytes) + " bytes";
     return std::nullopt;
   }
   std::ifstream in(full, std::ios::binary);
@@ -128,8 +128,8 @@ std::optional<nlohmann::json> parse(std::string_view text, const std::string& fi
     if (ch == '"') in_string = true;
     else if (ch == '[' || ch == '{') {
       if (++depth > kMaxJsonDepth) {
-        problems.push_back({file, "", "nesting deeper than " + std::to_string(kMaxJsonDepth) +
-                                          " levels at byte " + std::to_string(i)});
+        problems.push_back({file, "", std::string("nesting deeper than ") + std::to_string(kMaxJsonDepth) +
+                                          std::string(" levels at byte ") + std::to_string(i)});
         return std::nullopt;
       }
     } else if (ch == ']' || ch == '}') --depth;
@@ -179,7 +179,7 @@ const std::vector<std::string>& scene_index(std::vector<Problem>* problems) {
     } else {
       const auto& list = (*doc)["scenes"];
       for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string ptr = "/scenes/" + std::to_string(i);
+        const std::string ptr = std::string("/scenes/") + std::to_string(i);
         if (!list[i].is_string()) {
           out.push_back({file, ptr, "expected a scene name"});
           continue;

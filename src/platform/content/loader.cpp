@@ -12,8 +12,9 @@ namespace {
 
 using nlohmann::json;
 
+// "/key" with the JSON pointer escapes.
 std::string escape_token(std::string_view key) {
-  std::string out;
+  std::string out = "/";
   for (char ch : key) {
     if (ch == '~') out += "~0";
     else if (ch == '/') out += "~1";
@@ -83,7 +84,7 @@ bool Loader::check_keys(const json& node, const std::string& ptr, std::initializ
   for (auto it = node.begin(); it != node.end(); ++it) {
     const std::string& key = it.key();
     if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) == keys.end()) {
-      problem(ptr + "/" + escape_token(key), "unknown key \"" + key + "\"");
+      problem(ptr + escape_token(key), "unknown key \"" + key + "\"");
       ok = false;
     }
   }
@@ -112,7 +113,7 @@ std::unique_ptr<SceneObject> Loader::build(const json& node, const std::string& 
       return nullptr;
     }
     if (template_depth() >= kMaxTemplateDepth) {
-      problem(ptr + "/template", "templates nested deeper than " + std::to_string(kMaxTemplateDepth));
+      problem(ptr + "/template", std::string("templates nested deeper than ") + std::to_string(kMaxTemplateDepth));
       return nullptr;
     }
     SceneObject* source = load_template(path, problems_);
@@ -122,14 +123,14 @@ std::unique_ptr<SceneObject> Loader::build(const json& node, const std::string& 
     }
     const std::size_t size = template_object_count(*source);
     if (objects_ + size > kMaxObjects) {
-      problem(ptr, "more than " + std::to_string(kMaxObjects) + " objects");
+      problem(ptr, std::string("more than ") + std::to_string(kMaxObjects) + " objects");
       return nullptr;
     }
     objects_ += size;
     obj = clone_object_tree(*source);
   } else {
     if (++objects_ > kMaxObjects) {
-      problem(ptr, "more than " + std::to_string(kMaxObjects) + " objects");
+      problem(ptr, std::string("more than ") + std::to_string(kMaxObjects) + " objects");
       return nullptr;
     }
     obj = std::make_unique<SceneObject>("Object");
@@ -172,7 +173,7 @@ std::unique_ptr<SceneObject> Loader::build(const json& node, const std::string& 
       problem(ptr + "/children", "expected an array");
     } else {
       for (std::size_t i = 0; i < it->size(); ++i) {
-        auto child = build((*it)[i], ptr + "/children/" + std::to_string(i));
+        auto child = build((*it)[i], ptr + std::string("/children/") + std::to_string(i));
         if (!child) continue;
         Lifecycle::add_child(*obj, std::move(child));
         if (objects_ > kMaxObjects) break;
@@ -211,7 +212,7 @@ void Loader::read_components(SceneObject& o, const json& list, const std::string
     return;
   }
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::string cptr = ptr + "/" + std::to_string(i);
+    const std::string cptr = ptr + std::string("/") + std::to_string(i);
     const json& node = list[i];
     if (!node.is_object()) {
       problem(cptr, "expected an object");
@@ -245,7 +246,7 @@ void Loader::queue_fields(Component& c, const json& fields, const std::string& p
     return;
   }
   for (const auto& [key, value] : fields.items()) {
-    const std::string fptr = ptr + "/" + escape_token(key);
+    const std::string fptr = ptr + escape_token(key);
     const FieldInfo* f = c.type().find_field(key);
     if (!f) {
       problem(fptr, "unknown field \"" + key + "\" of " + c.type_name());
@@ -261,7 +262,7 @@ void Loader::read_overrides(SceneObject& o, const json& list, const std::string&
     return;
   }
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::string optr = ptr + "/" + std::to_string(i);
+    const std::string optr = ptr + std::string("/") + std::to_string(i);
     const json& node = list[i];
     if (!node.is_object()) {
       problem(optr, "expected an object");
@@ -410,7 +411,7 @@ void Loader::resolve() {
   for (const Owned& o : owned_)
     for (const FieldInfo& f : o.component->type().fields)
       if (f.required && !f.codec->is_set(f.address(*o.component)))
-        problem(o.ptr + "/fields/" + escape_token(f.name), "required reference \"" + f.name + "\" is missing");
+        problem(o.ptr + "/fields" + escape_token(f.name), "required reference \"" + f.name + "\" is missing");
 }
 
 }  // namespace
@@ -442,11 +443,11 @@ std::unique_ptr<Scene> load_scene_json(const json& doc, const std::string& file,
     return nullptr;
   }
   for (const auto& [key, value] : doc.items())
-    if (key != "objects") loader.problem("/" + escape_token(key), "unknown key \"" + key + "\"");
+    if (key != "objects") loader.problem(escape_token(key), "unknown key \"" + key + "\"");
   auto scene = std::make_unique<Scene>(name, build_index);
   std::vector<SceneObject*> tops;
   for (std::size_t i = 0; i < it->size(); ++i) {
-    auto root = loader.build((*it)[i], "/objects/" + std::to_string(i));
+    auto root = loader.build((*it)[i], std::string("/objects/") + std::to_string(i));
     if (root) tops.push_back(&scene->adopt(std::move(root)));
   }
   loader.set_tops(std::move(tops));

@@ -145,7 +145,7 @@ bool load(std::string_view name) {
 bool load(int build_index) {
   const std::string name = name_of(build_index);
   if (name.empty()) {
-    log_error("no scene with build number " + std::to_string(build_index));
+    log_error(std::string("no scene with build number ") + std::to_string(build_index));
     return false;
   }
   return load(name);
