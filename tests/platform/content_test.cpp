@@ -301,6 +301,14 @@ TEST_F(ContentTest, ResourcePathsThatLeaveTheContentRootAreRefused) {
     ASSERT_FALSE(errors_.empty());
     EXPECT_THAT(errors_.front(), HasSubstr("outside the content root"));
   }
+  // A kind with a placeholder still refuses a link that leaves the root.
+  fs::create_directories(tmp / "root/probes");
+  std::ofstream(tmp / "outside/Esc.soft") << "x";
+  fs::create_symlink(tmp / "outside/Esc.soft", tmp / "root/probes/Esc.soft");
+  errors_.clear();
+  EXPECT_EQ(resources::load_asset("softprobe", "Esc"), nullptr);
+  ASSERT_FALSE(errors_.empty());
+  EXPECT_THAT(errors_.front(), HasSubstr("outside the content root"));
   ASSERT_NE(resources::load("Alias"), nullptr);
   EXPECT_EQ(resources::load("Alias")->name(), "Real");
   content::set_root(kRoot);
@@ -345,6 +353,8 @@ TEST_F(ContentTest, MalformedInputIsRefusedWithFileAndPointer) {
        "/components/0/fields/other", "no component of the wanted type"},
       {false, R"({"components": [{"type": "ContentProbe", "fields": {"asset": "nothere"}}]})", "test.json",
        "/components/0/fields/asset", "no probe"},
+      {false, R"({"components": [{"type": "ContentProbe", "fields": {"asset": "bad"}}]})", "test.json",
+       "/components/0/fields/asset", "probes/bad.txt: bad probe"},
       {false, R"({"components": [{"type": "ContentNeedy"}]})", "test.json", "/components/0/fields/target",
        "required reference"},
       {false, R"({"children": [5]})", "test.json", "/children/0", "expected an object"},
@@ -417,4 +427,31 @@ TEST_F(ContentTest, DumpPrintsTheTreeWithComponentsAndFields) {
   EXPECT_THAT(out, HasSubstr("+ ContentProbe"));
   EXPECT_THAT(out, HasSubstr("\"obj\":\"Root/Child\""));
   EXPECT_THAT(out, HasSubstr("    Slot [tag Untagged, layer 4]"));
+}
+
+TEST_F(ContentTest, ObjectsAndComponentsMadeAtRunTime) {
+  Scene& scene = engine().open_empty_scene("Test");
+  SceneObject& parent = scene.create_object("Parent");
+  SceneObject& shown = scene.create_object("Shown", &parent);
+  SceneObject& hidden = scene.create_object("Hidden", &parent);
+  hidden.set_active(false);
+  const TypeInfo* recorder = types::find("ContentRecorder");
+  ASSERT_TRUE(recorder);
+
+  shown.add_component(*recorder);
+  hidden.add_component(*recorder);
+  EXPECT_THAT(creations(), ElementsAre("Recorder@Parent/Shown"));  // at once only when active
+  hidden.set_active(true);
+  EXPECT_THAT(creations(), ElementsAre("Recorder@Parent/Shown", "Recorder@Parent/Hidden"));
+
+  // Reparenting and instantiating under a parent both append as the last child.
+  shown.transform().set_parent(&hidden.transform());
+  shown.transform().set_parent(&parent.transform());
+  SceneObject& copy = instantiate(hidden, &parent.transform());
+  ASSERT_EQ(parent.child_count(), 3u);
+  EXPECT_EQ(&parent.child(0), &hidden);
+  EXPECT_EQ(&parent.child(1), &shown);
+  EXPECT_EQ(&parent.child(2), &copy);
+  EXPECT_EQ(creations().back(), "Recorder@Parent/Hidden");  // the copy's own creation step
+  EXPECT_EQ(creations().size(), 3u);
 }

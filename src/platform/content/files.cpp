@@ -61,7 +61,7 @@ std::string check_relative_path(std::string_view path) {
   return {};
 }
 
-std::optional<std::string> read_content_file(const std::string& relative, std::string& error) {
+std::optional<std::string> read_content_file(const std::string& relative, std::string& error, bool* missing) {
   if (std::string why = check_relative_path(relative); !why.empty()) {
     error = why;
     return std::nullopt;
@@ -73,7 +73,10 @@ std::optional<std::string> read_content_file(const std::string& relative, std::s
   }
   const std::string full = real(root_dir() + "/" + relative);
   if (full.empty()) {
-    error = "no file '" + relative + "'";
+    struct stat st {};
+    const bool dangling_link = lstat((root_dir() + "/" + relative).c_str(), &st) == 0;
+    if (missing) *missing = !dangling_link;
+    error = dangling_link ? "'" + relative + "' is a broken link" : "no file '" + relative + "'";
     return std::nullopt;
   }
   // Links may point anywhere; only what resolves inside the root is opened.

@@ -11,14 +11,16 @@
 namespace tb::content::detail {
 
 constexpr std::size_t kMaxFileBytes = 16u << 20;
-constexpr int kMaxJsonDepth = 64;
+constexpr int kMaxJsonDepth = 128;  // about 60 levels of objects in one file
 constexpr int kMaxTemplateDepth = 16;     // templates nested inside templates
 constexpr std::size_t kMaxObjects = 200000;  // per loaded file, copies of templates included
 
 // Checks a resource path: relative, no "..", NUL or backslash. Empty string when fine.
 std::string check_relative_path(std::string_view path);
-// Reads <root>/<relative> when it resolves inside the root; nullopt and error otherwise.
-std::optional<std::string> read_content_file(const std::string& relative, std::string& error);
+// Reads <root>/<relative> when it resolves inside the root; nullopt and error otherwise
+// (missing is set when nothing is there at all, as opposed to a refused or unreadable file).
+std::optional<std::string> read_content_file(const std::string& relative, std::string& error,
+                                             bool* missing = nullptr);
 bool content_file_exists(const std::string& relative);
 
 // Parses with the depth limit; on failure adds one problem for the whole document.

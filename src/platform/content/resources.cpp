@@ -90,16 +90,16 @@ std::shared_ptr<Asset> load_asset_checked(std::string_view kind_name, const std:
   if (auto it = c.assets.find(key); it != c.assets.end()) return it->second;
   const std::string file = kind->folder + "/" + path + kind->extension;
   std::shared_ptr<Asset> asset;
-  if (!content_file_exists(file)) {
-    if (!kind->placeholder) {
-      error = "no " + kind->kind + " \"" + path + "\" (" + file + ")";
+  bool missing = false;
+  auto bytes = read_content_file(file, error, &missing);
+  if (!bytes) {
+    if (!missing || !kind->placeholder) {
+      if (missing) error = "no " + kind->kind + " \"" + path + "\" (" + file + ")";
       return nullptr;
     }
     log_warning("no " + kind->kind + " \"" + path + "\" (" + file + "); using a placeholder");
     asset = kind->placeholder();
   } else {
-    auto bytes = read_content_file(file, error);
-    if (!bytes) return nullptr;
     std::string why;
     try {
       asset = kind->parse(*bytes, path, why);
