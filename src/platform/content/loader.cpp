@@ -226,8 +226,13 @@ void Loader::read_components(SceneObject& o, const json& list, const std::string
     }
     const std::string name = type_it->get<std::string>();
     const TypeInfo* type = types::find(name);
-    if (!type || !type->create) {
+    if (!type) {
       problem(cptr + "/type", "unknown component type \"" + name + "\"");
+      continue;
+    }
+    if (!type->create || type->type == typeid(Transform)) {
+      problem(cptr + "/type", type->create ? "the transform is set through \"transform\""
+                                           : name + " cannot be created from content");
       continue;
     }
     Component& c = o.add_component(*type);
