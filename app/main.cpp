@@ -2,6 +2,7 @@
 #include <string>
 
 #include "options.h"
+#include "platform/content/content.h"
 #include "platform/headless/driver.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
@@ -10,8 +11,11 @@
 namespace {
 
 int run(const tb::app::Options& o) {
+  if (!o.content_dir.empty()) tb::content::set_root(o.content_dir);
+  if (o.validate) return tb::content::run_validate(tb::content::root());
+  if (!o.dump_scene.empty()) return tb::content::dump_scene(o.dump_scene);
   if (o.seed) tb::random::seed(*o.seed);
-  tb::engine().open_empty_scene("Boot");
+  if (!tb::scenes::load(tb::scenes::start_scene())) return 1;
   const long long frames = o.frames.value_or(o.headless ? 600 : 600);
   for (long long f = 0; f < frames; ++f) tb::headless::step(1);
   tb::log_print("ran " + std::to_string(frames) + " frames");
