@@ -313,6 +313,19 @@ class ParticleEffect : public Component {
   std::uint32_t seed_ = 0x9e3779b9u;
 };
 
+// ---- Shader sources -------------------------------------------------------------------------
+
+// One file per program under content/shaders/<name>.glsl holds both stages between
+// #ifdef VERTEX_SHADER / FRAGMENT_SHADER; the version line, precision and stage are prepended.
+namespace shaders {
+enum class Dialect { glsl_330_core, glsl_es_300 };
+enum class Stage { vertex, fragment };
+std::string directory();                            // content/shaders
+const std::vector<std::string>& program_names();    // every program the renderer builds
+bool read(const std::string& name, std::string& text);  // false when the file is missing
+std::string stage_source(const std::string& text, Dialect dialect, Stage stage);
+}  // namespace shaders
+
 // ---- Registry --------------------------------------------------------------------------------
 
 // What is enabled on active objects right now, in enable order.
