@@ -11,9 +11,13 @@
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 #include "platform/render/screen.h"
 #include "platform/scene/engine.h"
 #if TB_HAS_DESKTOP
+#include "platform/audio/audio.h"
+#include "platform/desktop/audio_openal.h"
 #include "platform/desktop/desktop.h"
 #endif
 
@@ -26,12 +30,36 @@ bool has_display() {
   return (x && *x) || (w && *w);
 }
 
+// Clicks the buttons scripted with --press when their frame comes.
+void apply_presses(const Options& o, long long frame) {
+  for (const Press& p : o.presses) {
+    if (p.frame != frame) continue;
+    if (Button* b = ui::find_button(p.button))
+      ui::click(*b);
+    else
+      log_error("--press: no active button named '" + p.button + "' at frame " + std::to_string(frame));
+  }
+}
+
+void wire_world_canvases() {
+  ui::set_world_to_screen([](Vec3 world) -> std::optional<Vec3> {
+    Camera* cam = Camera::main();
+    if (!cam) return std::nullopt;
+    const Vec3 s = cam->world_to_screen(world);
+    if (s.z <= 0) return std::nullopt;
+    return s;
+  });
+}
+
 int finish(const Options&, long long) { return 0; }
 
 int run_headless(const Options& o) {
   const long long frames = o.frames.value_or(600);
   const auto wall_start = std::chrono::steady_clock::now();
-  for (long long f = 1; f <= frames; ++f) engine().frame(headless::kFrameTime);
+  for (long long f = 1; f <= frames; ++f) {
+    apply_presses(o, f);
+    engine().frame(headless::kFrameTime);
+  }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   Scene* scene = engine().scene();
   log_print("headless: frames=" + std::to_string(frames) + " scene=" + (scene ? scene->name() : "none") +
@@ -51,6 +79,8 @@ int run_windowed(const Options& o) {
   }
   static haptics::NullBackend no_haptics;
   haptics::set_backend(&no_haptics);
+  static std::unique_ptr<audio::Backend> sound = desktop::make_openal_backend();
+  audio::set_backend(sound.get());
   const bool shooting = !o.screenshot.empty();
   const long long frames = o.frames.value_or(shooting ? 120 : -1);
   std::vector<PointerEvent> events;
@@ -64,11 +94,16 @@ int run_windowed(const Options& o) {
                           : e.phase == PointerEvent::up ? input::PointerAction::up
                                                         : input::PointerAction::move;
       input::push_pointer(e.finger, action, e.position);
+      if (e.finger != 0) continue;
+      if (e.phase == PointerEvent::down) ui::pointer_down(e.position);
+      else if (e.phase == PointerEvent::up) ui::pointer_up(e.position);
+      else ui::pointer_move(e.position);
     }
     ++f;
+    apply_presses(o, f);
     const auto now = std::chrono::steady_clock::now();
     // Screenshots use the fixed frame time so they are reproducible.
-    const float dt = shooting ? headless::kFrameTime : std::chrono::duration<float>(now - last).count();
+    const float dt = shooting || !o.presses.empty() ? headless::kFrameTime : std::chrono::duration<float>(now - last).count();
     last = now;
     engine().frame(std::min(dt, 0.1f));
     host->render_frame();
@@ -101,6 +136,7 @@ int run_game(const Options& o) {
     log_error("cannot open the start scene listed in " + content::root() + "/scenes/index.json");
     return 1;
   }
+  wire_world_canvases();
   const bool windowed = !o.headless && (has_display() || !o.screenshot.empty());
 #if TB_HAS_DESKTOP
   if (windowed) return run_windowed(o);
