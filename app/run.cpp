@@ -11,8 +11,10 @@
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "state_out.h"
 #include "platform/render/screen.h"
 #include "platform/scene/engine.h"
 #if TB_HAS_DESKTOP
@@ -51,7 +53,11 @@ void wire_world_canvases() {
   });
 }
 
-int finish(const Options&, long long) { return 0; }
+int finish(const Options& o, long long frames) {
+  const bool flushed = prefs::flush();
+  if (!o.state_out.empty() && !write_state(o.state_out, frames)) return 1;
+  return flushed ? 0 : 1;
+}
 
 int run_headless(const Options& o) {
   const long long frames = o.frames.value_or(600);
