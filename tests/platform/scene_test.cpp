@@ -233,3 +233,38 @@ TEST_F(SceneTest, OpeningASceneMidFrameSwapsAtTheEndOfTheFrame) {
 
 }  // namespace
 }  // namespace tb
+
+namespace tb {
+namespace {
+
+class Counts : public Component {
+ public:
+  int updates = 0;
+  void on_update() override { ++updates; }
+};
+TB_COMPONENT(Counts) {}
+class DerivedCounts : public Counts {};
+TB_COMPONENT(DerivedCounts) {}
+class Quiet : public Component {};
+TB_COMPONENT(Quiet) {}
+
+TEST(SceneHooksTest, DeclaredTypesGetTheHooksTheyOrTheirBasesOverride) {
+  EXPECT_EQ(types::find("Quiet")->hooks, 0u);
+  EXPECT_EQ(types::find("DerivedCounts")->hooks, unsigned(kHookUpdate));
+  engine().reset();
+  engine().open_empty_scene();
+  SceneObject& o = engine().scene()->create_object("O");
+  auto& base = o.add_component<Counts>();
+  auto& derived = o.add_component<DerivedCounts>();
+  o.add_component<Quiet>();
+  headless::step(3);
+  EXPECT_EQ(base.updates, 3);
+  EXPECT_EQ(derived.updates, 3);
+  derived.set_enabled(false);
+  headless::step(1);
+  EXPECT_EQ(derived.updates, 3);
+  engine().reset();
+}
+
+}  // namespace
+}  // namespace tb

@@ -119,9 +119,12 @@ void Engine::run_physics() {
     c.fixed_time += c.fixed_step;
     if (scene_) {
       Scene& scene = *scene_;
-      for (std::size_t i = 0; i < scene.live_components_.size(); ++i) {
-        Component* comp = scene.live_components_[i];
-        if (comp && comp->started_) contain(comp, "physics step", [&] { comp->on_physics_step(); });
+      if (scene.hook_lists_dirty_ || scene.live_order_dirty_) Lifecycle::sort_live(scene);
+      std::vector<Component*>& list = physics_scratch_;
+      list = scene.hook_lists_[2];
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* comp = list[i];
+        if (comp->live_ && comp->started_) contain(comp, "physics step", [&] { comp->on_physics_step(); });
       }
     }
     for (Subsystem* s : subsystems_) s->physics_step(c.fixed_step);
@@ -132,19 +135,35 @@ void Engine::run_physics() {
 }
 
 void Engine::run_starts(Scene& scene) {
-  Lifecycle::sort_live(scene);
-  for (std::size_t i = 0; i < scene.live_components_.size(); ++i) {
-    Component* comp = scene.live_components_[i];
-    if (!comp || comp->started_) continue;
-    comp->started_ = true;
-    contain(comp, "start", [&] { comp->on_start(); });
+  // Starts may enable more components; those start in this same phase.
+  while (!scene.pending_start_.empty()) {
+    std::vector<Ref<Component>> batch;
+    for (Component* c : scene.pending_start_) batch.emplace_back(c);
+    scene.pending_start_.clear();
+    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+      const Component* x = a.raw();
+      const Component* y = b.raw();
+      if (x->type_->priority != y->type_->priority) return x->type_->priority < y->type_->priority;
+      return x->sequence_ < y->sequence_;
+    });
+    for (const Ref<Component>& ref : batch) {
+      Component* comp = ref.get();
+      if (!comp || !comp->live_ || comp->started_) continue;
+      comp->started_ = true;
+      contain(comp, "start", [&] { comp->on_start(); });
+    }
   }
+  if (scene.hook_lists_dirty_ || scene.live_order_dirty_ || scene.live_holes_ > 64) Lifecycle::sort_live(scene);
 }
 
 void Engine::run_updates(Scene& scene, bool late) {
-  for (std::size_t i = 0; i < scene.live_components_.size(); ++i) {
-    Component* comp = scene.live_components_[i];
-    if (!comp || !comp->started_) continue;
+  if (scene.hook_lists_dirty_ || scene.live_order_dirty_) Lifecycle::sort_live(scene);
+  // A copy: hooks may enable or disable components, which rebuilds the lists.
+  std::vector<Component*>& list = update_scratch_;
+  list = scene.hook_lists_[late ? 1 : 0];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* comp = list[i];
+    if (!comp->live_ || !comp->started_) continue;
     if (late)
       contain(comp, "late update", [&] { comp->on_late_update(); });
     else

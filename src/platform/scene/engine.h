@@ -98,6 +98,8 @@ class Engine {
   std::vector<std::unique_ptr<SceneObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> component_graveyard_;
   bool in_frame_ = false;
+  std::vector<Component*> update_scratch_;
+  std::vector<Component*> physics_scratch_;
 };
 
 inline Engine& engine() { return Engine::get(); }

@@ -59,6 +59,8 @@ void Lifecycle::enable(Component& c) {
   c.live_index_ = int(scene->live_components_.size());
   scene->live_components_.push_back(&c);
   scene->live_order_dirty_ = true;
+  scene->hook_lists_dirty_ = true;
+  if (!c.started_) scene->pending_start_.push_back(&c);
   contain(&c, "enable", [&] { c.on_enable(); });
 }
 
@@ -71,6 +73,7 @@ void Lifecycle::disable(Component& c) {
     ++scene->live_holes_;
   }
   c.live_index_ = -1;
+  if (scene) scene->hook_lists_dirty_ = true;
   contain(&c, "disable", [&] { c.on_disable(); });
 }
 
@@ -127,6 +130,15 @@ void Lifecycle::sort_live(Scene& scene) {
   for (std::size_t i = 0; i < list.size(); ++i) list[i]->live_index_ = int(i);
   scene.live_holes_ = 0;
   scene.live_order_dirty_ = false;
+  if (scene.hook_lists_dirty_) {
+    const unsigned bits[3] = {kHookUpdate, kHookLateUpdate, kHookPhysicsStep};
+    for (int k = 0; k < 3; ++k) {
+      scene.hook_lists_[k].clear();
+      for (Component* c : list)
+        if (c->type_->hooks & bits[k]) scene.hook_lists_[k].push_back(c);
+    }
+    scene.hook_lists_dirty_ = false;
+  }
 }
 
 std::unique_ptr<SceneObject> Lifecycle::detach(SceneObject& object) {

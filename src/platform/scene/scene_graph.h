@@ -46,6 +46,9 @@ class Scene {
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<Component*> live_components_;  // enabled and active; null where one left
   bool live_order_dirty_ = false;
+  std::vector<Component*> hook_lists_[3];    // live components with update, late update, physics hooks
+  bool hook_lists_dirty_ = true;
+  std::vector<Component*> pending_start_;    // enabled, not yet started
   std::size_t live_holes_ = 0;
 };
 

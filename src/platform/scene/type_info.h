@@ -35,8 +35,12 @@ struct FieldInfo {
   bool required = false;                          // validator refuses a missing reference
 };
 
+// Frame hooks a type overrides; the frame loop walks only the components that have them.
+enum HookBits : unsigned { kHookUpdate = 1, kHookLateUpdate = 2, kHookPhysicsStep = 4, kHookAll = 7 };
+
 struct TypeInfo {
   std::string name;
+  unsigned hooks = kHookAll;  // undeclared types are assumed to use every hook
   int priority = 0;
   bool singleton = false;  // at most one active object of this type per scene
   std::type_index type = typeid(void);
