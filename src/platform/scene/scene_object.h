@@ -16,6 +16,7 @@ namespace tb {
 
 class Scene;
 class Transform;
+struct TreeCopier;
 
 class SceneObject {
  public:
@@ -65,6 +66,7 @@ class SceneObject {
   friend class Transform;
   friend class Lifecycle;
   friend std::unique_ptr<SceneObject> clone_object_tree(const SceneObject&);
+  friend struct TreeCopier;  // content: copies components with their declared type
 
   Component& attach(std::unique_ptr<Component> component, const TypeInfo& type);
   template <class T> void collect_in_children(std::vector<T*>& out, bool include_inactive, bool first_only) const;

@@ -1,0 +1,107 @@
+// Deep copies of object trees and instantiate.
+#include <unordered_map>
+
+#include "platform/content/content.h"
+#include "platform/log/log.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/lifecycle.h"
+#include "platform/scene/transform.h"
+
+namespace tb {
+
+namespace {
+class CopyMap final : public RefRemapper {
+ public:
+  std::unordered_map<const SceneObject*, SceneObject*> objects;
+  std::unordered_map<const Component*, Component*> components;
+  SceneObject* map(SceneObject* original) const override {
+    auto it = objects.find(original);
+    return it == objects.end() ? original : it->second;
+  }
+  Component* map(Component* original) const override {
+    auto it = components.find(original);
+    return it == components.end() ? original : it->second;
+  }
+};
+}  // namespace
+
+struct TreeCopier {
+  CopyMap map;
+  std::vector<Component*> copies;
+
+  std::unique_ptr<SceneObject> copy(const SceneObject& src) {
+    auto dst = std::make_unique<SceneObject>(src.name());
+    dst->tag_ = src.tag_;
+    dst->layer_ = src.layer_;
+    dst->active_ = src.active_;
+    Transform& t = dst->transform();
+    t.set_local_position(src.transform().local_position());
+    t.set_local_rotation(src.transform().local_rotation());
+    t.set_local_scale(src.transform().local_scale());
+    map.objects[&src] = dst.get();
+    map.components[&src.transform()] = &t;
+    for (const auto& c : src.components_) {
+      if (c.get() == static_cast<Component*>(src.transform_) || c->is_destroyed()) continue;
+      const TypeInfo& type = c->type();
+      if (!type.copy) {
+        log_warning("cannot copy " + c->describe() + ": its type has no declaration");
+        continue;
+      }
+      Component& made = dst->attach(type.copy(*c), type);
+      map.components[c.get()] = &made;
+      copies.push_back(&made);
+    }
+    for (const auto& child : src.children_) {
+      if (child->is_destroyed()) continue;
+      Lifecycle::add_child(*dst, copy(*child));
+    }
+    return dst;
+  }
+
+  void remap() {
+    for (Component* c : copies)
+      for (const FieldInfo& f : c->type().fields)
+        if (f.codec->remap) f.codec->remap(f.address(*c), map);
+  }
+};
+
+std::unique_ptr<SceneObject> clone_object_tree(const SceneObject& source) {
+  TreeCopier copier;
+  auto root = copier.copy(source);
+  copier.remap();
+  return root;
+}
+
+namespace {
+SceneObject& place(std::unique_ptr<SceneObject> copy, Transform* parent) {
+  if (parent && parent->object().is_template()) {
+    SceneObject& ref = *copy;
+    Lifecycle::add_child(parent->object(), std::move(copy));  // a template grows; no hooks
+    return ref;
+  }
+  Scene* scene = parent ? parent->object().scene() : engine().scene();
+  if (!scene) raise_fault("instantiate with no open scene");
+  return scene->adopt(std::move(copy), parent ? &parent->object() : nullptr);
+}
+}  // namespace
+
+SceneObject& instantiate(const SceneObject& source, Transform* parent) {
+  if (source.is_destroyed()) raise_fault("instantiate of a destroyed object");
+  return place(clone_object_tree(source), parent);
+}
+
+SceneObject& instantiate(const SceneObject& source, Vec3 position, Quat rotation, Transform* parent) {
+  if (source.is_destroyed()) raise_fault("instantiate of a destroyed object");
+  auto copy = clone_object_tree(source);
+  Transform& t = copy->transform();
+  if (parent) {
+    t.set_local_position(Vec3(parent->world_to_local() * Vec4(position, 1.0f)));
+    t.set_local_rotation(glm::inverse(parent->rotation()) * rotation);
+  } else {
+    t.set_local_position(position);
+    t.set_local_rotation(rotation);
+  }
+  return place(std::move(copy), parent);
+}
+
+}  // namespace tb

@@ -1,0 +1,59 @@
+#pragma once
+// Shared by the content implementation files; not part of the module's interface.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/content/content.h"
+
+namespace tb::content::detail {
+
+constexpr std::size_t kMaxFileBytes = 16u << 20;
+constexpr int kMaxJsonDepth = 128;  // about 60 levels of objects in one file
+constexpr int kMaxTemplateDepth = 16;     // templates nested inside templates
+constexpr std::size_t kMaxObjects = 200000;  // per loaded file, copies of templates included
+
+// Checks a resource path: relative, no "..", NUL or backslash. Empty string when fine.
+std::string check_relative_path(std::string_view path);
+// Reads <root>/<relative> when it resolves inside the root; nullopt and error otherwise
+// (missing is set when nothing is there at all, as opposed to a refused or unreadable file).
+std::optional<std::string> read_content_file(const std::string& relative, std::string& error,
+                                             bool* missing = nullptr);
+bool content_file_exists(const std::string& relative);
+
+// Parses with the depth limit; on failure adds one problem for the whole document.
+std::optional<nlohmann::json> parse(std::string_view text, const std::string& file,
+                                    std::vector<Problem>& problems);
+
+// Known tags (tags.json); empty when the file is absent, and then every tag is accepted.
+const std::vector<std::string>& known_tags();
+
+// A template load; problems of the template's own file go to problems.
+SceneObject* load_template(std::string_view path, std::vector<Problem>& problems);
+bool template_loading(std::string_view path);  // on the chain of templates being loaded now
+int template_depth();                          // length of that chain
+std::size_t template_object_count(const SceneObject& root);  // cached for cached templates
+std::size_t count_objects(const SceneObject& root);
+// An asset by kind and resource path, cached; null with a plain message when refused.
+std::shared_ptr<Asset> load_asset_checked(std::string_view kind, const std::string& path, std::string& error);
+void forget_index_and_tags();
+
+// Where each object defined by a file came from, for the validator's own checks.
+using ObjectPointers = std::unordered_map<const SceneObject*, std::string>;
+std::unique_ptr<Scene> load_scene_json(const nlohmann::json& doc, const std::string& file,
+                                       const std::string& name, int build_index,
+                                       std::vector<Problem>& problems, ObjectPointers* pointers);
+std::unique_ptr<SceneObject> load_template_json(const nlohmann::json& doc, const std::string& file,
+                                                std::vector<Problem>& problems, ObjectPointers* pointers);
+
+// Index of scenes, cached until set_root.
+const std::vector<std::string>& scene_index(std::vector<Problem>* problems = nullptr);
+
+void forget_caches();  // templates, assets, index and tags
+
+// JSON writing of one component's declared fields (dump and write_template).
+nlohmann::json write_fields(const Component& c, const SceneObject* tree_root, const Scene* scene);
+
+}  // namespace tb::content::detail
