@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include "platform/haptics/haptics.h"
+#include "platform/scene/scene.h"
+
+using namespace tb;
+
+TEST(Haptics, DefaultBackendRecordsInOrderAndAnInstalledOneTakesOver) {
+  engine().reset();
+  haptics::heavy();
+  haptics::light();
+  haptics::medium();
+  EXPECT_EQ(haptics::recorded(),
+            (std::vector<haptics::Impact>{haptics::Impact::heavy, haptics::Impact::light, haptics::Impact::medium}));
+
+  haptics::RecordingBackend device;
+  haptics::set_backend(&device);
+  haptics::heavy();
+  haptics::set_backend(nullptr);
+  EXPECT_EQ(device.impacts, std::vector<haptics::Impact>{haptics::Impact::heavy});
+  EXPECT_EQ(haptics::recorded().size(), 3u);
+
+  engine().reset();
+  EXPECT_TRUE(haptics::recorded().empty());
+}
