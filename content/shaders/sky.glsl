@@ -1,0 +1,38 @@
+// The sky behind everything: a vertical gradient with a soft sun glow, or a cube map.
+#ifdef VERTEX_SHADER
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_ndc = p * 2.0 - 1.0;
+  gl_Position = vec4(v_ndc, 1.0, 1.0);
+}
+#endif
+
+#ifdef FRAGMENT_SHADER
+in vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+uniform int u_mode;  // 0 gradient, 1 cube map
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_bottom;
+uniform float u_exponent;
+uniform vec3 u_sun_dir;    // towards the sun
+uniform vec3 u_sun_color;  // zero: no glow
+uniform samplerCube u_cube;
+layout(location = 0) out vec4 o_color;
+void main() {
+  vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
+  vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 rgb;
+  if (u_mode == 1) {
+    rgb = texture(u_cube, dir).rgb;
+  } else {
+    float y = dir.y;
+    rgb = y >= 0.0 ? mix(u_horizon, u_top, pow(y, u_exponent)) : mix(u_horizon, u_bottom, pow(-y, u_exponent));
+    float sun = max(dot(dir, u_sun_dir), 0.0);
+    rgb += u_sun_color * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.12);
+  }
+  o_color = vec4(rgb, 1.0);
+}
+#endif
