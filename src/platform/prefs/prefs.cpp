@@ -1,0 +1,135 @@
+#include "platform/prefs/prefs.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/log/log.h"
+#include "platform/prefs/prefs_file.h"
+
+namespace tb::prefs {
+namespace {
+
+struct Store {
+  std::string override_dir;
+  bool loaded = false;
+  std::string dir;   // resolved when the file was read
+  std::string path;
+  detail::Values values;
+};
+
+Store& store() {
+  static Store s;
+  return s;
+}
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string home_dir() {
+  std::string home = env("HOME");
+  if (!home.empty()) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return ".";
+}
+
+Store& loaded() {
+  Store& s = store();
+  if (!s.loaded) {
+    s.loaded = true;
+    s.dir = data_dir();
+    s.path = s.dir + "/" + file_name;
+    detail::read_file(s.path, s.values);
+  }
+  return s;
+}
+
+}  // namespace
+
+void set_data_dir(std::string dir) {
+  store().override_dir = std::move(dir);
+  reload();
+}
+
+std::string data_dir() {
+  if (!store().override_dir.empty()) return store().override_dir;
+  if (std::string dir = env("THROWBACK_DATA_DIR"); !dir.empty()) return dir;
+  std::string base = env("XDG_DATA_HOME");
+  if (base.empty() || base[0] != '/') base = home_dir() + "/.local/share";  // relative ones are ignored
+  return base + "/throwback";
+}
+
+std::string file_path() { return data_dir() + "/" + file_name; }
+
+int get_int(std::string_view key, int fallback) {
+  const auto& values = loaded().values;
+  auto it = values.find(key);
+  if (it == values.end()) return fallback;
+  const int* i = std::get_if<int>(&it->second);
+  return i ? *i : fallback;
+}
+
+float get_float(std::string_view key, float fallback) {
+  const auto& values = loaded().values;
+  auto it = values.find(key);
+  if (it == values.end()) return fallback;
+  const float* f = std::get_if<float>(&it->second);
+  return f ? *f : fallback;
+}
+
+void set_int(std::string_view key, int value) {
+  auto& values = loaded().values;
+  auto it = values.find(key);
+  if (it != values.end())
+    it->second = value;
+  else
+    values.emplace(std::string(key), value);
+}
+
+void set_float(std::string_view key, float value) {
+  if (!std::isfinite(value)) {
+    log_error("preferences: refused a non-finite value for \"" + std::string(key) + "\"");
+    return;
+  }
+  auto& values = loaded().values;
+  auto it = values.find(key);
+  if (it != values.end())
+    it->second = value;
+  else
+    values.emplace(std::string(key), value);
+}
+
+bool has(std::string_view key) {
+  const auto& values = loaded().values;
+  return values.find(key) != values.end();
+}
+
+void remove(std::string_view key) {
+  auto& values = loaded().values;
+  if (auto it = values.find(key); it != values.end()) values.erase(it);
+}
+
+void remove_all() { loaded().values.clear(); }
+
+std::vector<std::string> keys() {
+  std::vector<std::string> out;
+  for (const auto& entry : loaded().values) out.push_back(entry.first);
+  return out;
+}
+
+bool flush() {
+  Store& s = loaded();
+  return detail::write_file(s.dir, s.path, s.values);
+}
+
+void reload() {
+  Store& s = store();
+  s.loaded = false;
+  s.values.clear();
+}
+
+}  // namespace tb::prefs
