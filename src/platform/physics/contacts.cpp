@@ -1,0 +1,158 @@
+// Contacts: gathered from Bullet's manifolds once the step is done, dispatched after that, so no
+// game code runs inside the solver and callbacks may change the world freely.
+#include <algorithm>
+
+#include "platform/physics/world.h"
+
+namespace tb::physics_detail {
+
+namespace {
+constexpr float kTouchDistance = 0.01f;  // points closer than this count as touching
+}
+
+BoxCollider* World::resolve(const btCollisionObject* obj, int index, int& slot) const {
+  slot = -1;
+  if (!obj) return nullptr;
+  const int s = obj->getUserIndex2();
+  if (obj->getUserIndex() == kColliderObject) {
+    if (s >= 0 && std::size_t(s) < colliders_.size() && colliders_[s].comp) slot = s;
+  } else if (obj->getUserIndex() == kBodyObject) {
+    if (s < 0 || std::size_t(s) >= bodies_.size() || !bodies_[s].comp) return nullptr;
+    const BodyRec& b = bodies_[s];
+    if (b.compound) {
+      if (index >= 0 && std::size_t(index) < b.solids.size()) slot = b.solids[index];
+    } else if (!b.solids.empty()) {
+      slot = b.solids[0];
+    }
+  }
+  return slot >= 0 ? colliders_[slot].comp : nullptr;
+}
+
+void World::gather() {
+  touches_.clear();
+  const int manifolds = dispatcher_->getNumManifolds();
+  for (int m = 0; m < manifolds; ++m) {
+    const btPersistentManifold* man = dispatcher_->getManifoldByIndexInternal(m);
+    const int n = man->getNumContacts();
+    for (int j = 0; j < n; ++j) {
+      const btManifoldPoint& pt = man->getContactPoint(j);
+      if (pt.getDistance() > kTouchDistance) continue;
+      int s0, s1;
+      if (!resolve(man->getBody0(), pt.m_index0, s0) || !resolve(man->getBody1(), pt.m_index1, s1) || s0 == s1) continue;
+      const ColliderRec &c0 = colliders_[s0], &c1 = colliders_[s1];
+      const bool flip = c0.uid > c1.uid;
+      const PairKey key{flip ? c1.uid : c0.uid, flip ? c0.uid : c1.uid, c0.trigger || c1.trigger};
+      touches_.push_back({key, flip ? s1 : s0, flip ? s0 : s1, man, -1, flip});
+      break;  // one manifold is one pair of boxes
+    }
+  }
+  for (int h = 0; h < int(sweep_hits_.size()); ++h) {
+    const SweepHit& s = sweep_hits_[h];
+    const ColliderRec &c0 = colliders_[s.collider], &c1 = colliders_[s.other];
+    const bool flip = c0.uid > c1.uid;
+    const PairKey key{flip ? c1.uid : c0.uid, flip ? c0.uid : c1.uid, false};
+    touches_.push_back({key, flip ? s.other : s.collider, flip ? s.collider : s.other, nullptr, h, flip});
+  }
+  std::sort(touches_.begin(), touches_.end(), [](const Touch& a, const Touch& b) { return a.key < b.key; });
+
+  touching_next_.clear();
+  enters_.clear();
+  points_.clear();
+  auto old = touching_.begin();
+  for (std::size_t i = 0; i < touches_.size();) {
+    const PairKey key = touches_[i].key;
+    std::size_t end = i + 1;
+    while (end < touches_.size() && touches_[end].key == key) ++end;
+    touching_next_.push_back(key);
+    while (old != touching_.end() && *old < key) ++old;
+    const bool is_new = old == touching_.end() || !(*old == key);
+    if (is_new) {
+      const Touch& t = touches_[i];
+      const ColliderRec &ca = colliders_[t.ca], &cb = colliders_[t.cb];
+      Enter e;
+      e.key = key;
+      e.ca.reset(ca.comp);
+      e.cb.reset(cb.comp);
+      const BodyRec* ba = body(ca.body);
+      const BodyRec* bb = body(cb.body);
+      e.ba.reset(ba ? ba->comp : nullptr);
+      e.bb.reset(bb ? bb->comp : nullptr);
+      e.rel_velocity = (ba ? ba->pre_velocity : Vec3(0)) - (bb ? bb->pre_velocity : Vec3(0));
+      e.first_point = int(points_.size());
+      for (std::size_t k = i; k < end; ++k) {
+        const Touch& tk = touches_[k];
+        const float sign = tk.flip ? -1.0f : 1.0f;  // Bullet's normal points at body0
+        if (!tk.manifold) {
+          const SweepHit& s = sweep_hits_[tk.sweep];
+          points_.push_back({s.point, s.normal * sign, 0.0f});
+          continue;
+        }
+        for (int j = 0; j < tk.manifold->getNumContacts(); ++j) {
+          const btManifoldPoint& pt = tk.manifold->getContactPoint(j);
+          if (pt.getDistance() > kTouchDistance) continue;
+          const Vec3 p = (vec(pt.getPositionWorldOnA()) + vec(pt.getPositionWorldOnB())) * 0.5f;
+          points_.push_back({p, vec(pt.m_normalWorldOnB) * sign, pt.getDistance()});
+        }
+      }
+      e.point_count = int(points_.size()) - e.first_point;
+      enters_.push_back(e);
+    }
+    i = end;
+  }
+  touching_.swap(touching_next_);
+  stats.touching_pairs = int(touching_.size());
+  stats.enters = int(enters_.size());
+  int colliders = 0;
+  for (const ColliderRec& c : colliders_) colliders += c.comp && c.in_world;
+  stats.colliders = colliders;
+}
+
+void World::dispatch() {
+  for (std::size_t i = 0; i < enters_.size(); ++i) {
+    const Enter e = enters_[i];
+    const std::span<const ContactPoint> pa(points_.data() + e.first_point, std::size_t(e.point_count));
+    deliver(e.ca.get(), e.ba.get(), e.cb, e.bb.get(), e.key.trigger, e.rel_velocity, pa);
+    flipped_.assign(pa.begin(), pa.end());
+    for (ContactPoint& p : flipped_) p.normal = -p.normal;
+    deliver(e.cb.get(), e.bb.get(), e.ca, e.ba.get(), e.key.trigger, -e.rel_velocity, flipped_);
+  }
+}
+
+// Every component of the receiving collider's object, then of its body's object when that is another.
+void World::deliver(BoxCollider* self, Rigidbody* self_body, const Ref<BoxCollider>& other_ref, Rigidbody* other_body,
+                    bool trigger, Vec3 rel_velocity, std::span<const ContactPoint> points) {
+  BoxCollider* other = other_ref.get();
+  if (!self || !other) return;
+  SceneObject& so = self->object();
+  if (!so.active_in_hierarchy()) return;
+  std::vector<Ref<Component>> receivers;
+  receivers.swap(receivers_);  // keeps its capacity between calls
+  receivers.clear();
+  for (const auto& c : so.components()) receivers.emplace_back(c.get());
+  if (self_body && &self_body->object() != &so)
+    for (const auto& c : self_body->object().components()) receivers.emplace_back(c.get());
+  const Ref<Rigidbody> other_body_ref(other_body);
+  for (const Ref<Component>& ref : receivers) {
+    Component* c = ref.get();
+    other = other_ref.get();
+    if (!other) break;
+    if (!c || !c->object().active_in_hierarchy()) continue;
+    if (trigger) {
+      contain(c, "trigger enter", [&] { c->on_trigger_enter(*other); });
+    } else {
+      Collision col;
+      col.collider = other;
+      col.object = &other->object();
+      col.transform = &other->transform();
+      col.rigidbody = other_body_ref.get();
+      col.this_collider = self;
+      col.relative_velocity = rel_velocity;
+      col.contacts = points;
+      contain(c, "collision enter", [&] { c->on_collision_enter(col); });
+    }
+  }
+  receivers.clear();
+  receivers_.swap(receivers);
+}
+
+}  // namespace tb::physics_detail

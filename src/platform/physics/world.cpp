@@ -1,0 +1,598 @@
+#include "platform/physics/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tb::physics_detail {
+
+namespace {
+
+constexpr float kMinHalfExtent = 0.001f;
+
+// Layers first, then the rules that Bullet's groups cannot say: statics never pair with statics,
+// and a body's parts never pair with each other.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    const int b0 = o0->getUserIndex3(), b1 = o1->getUserIndex3();
+    if (b0 < 0 && b1 < 0) return false;
+    return b0 != b1;
+  }
+};
+
+bool same(Vec3 a, Vec3 b, float eps) { return std::abs(a.x - b.x) <= eps && std::abs(a.y - b.y) <= eps && std::abs(a.z - b.z) <= eps; }
+bool same(Quat a, Quat b) { return std::abs(glm::dot(a, b)) >= 1.0f - 1e-7f; }
+bool same(const Pose& a, const Pose& b) { return same(a.position, b.position, 1e-5f) && same(a.rotation, b.rotation); }
+
+int group_of(int layer) { return int(1u << (layer & 31)); }
+
+}  // namespace
+
+Pose world_pose(const Transform& t) {
+  const Transform* p = t.parent();
+  if (!p) return {t.local_position(), t.local_rotation(), t.local_scale()};
+  const Pose pp = world_pose(*p);
+  return {pp.position + pp.rotation * (pp.scale * t.local_position()), glm::normalize(pp.rotation * t.local_rotation()),
+          pp.scale * t.local_scale()};
+}
+
+btTransform bt_transform(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
+
+World& World::get() {
+  static World* world = new World();  // never destroyed, like the engine
+  if (!world->registered_) {
+    world->registered_ = true;
+    engine().add_subsystem(world);
+  }
+  return *world;
+}
+
+World::World() {
+  matrix.fill(0xffffffffu);
+  create_world();
+}
+
+void World::create_world() {
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  filter_ = std::make_unique<PairFilter>();
+  world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  world_->setGravity(btVector3(0, -9.81f, 0));
+  world_->setForceUpdateAllAabbs(false);  // statics are updated when they move
+}
+
+void World::reset() {
+  // Scene teardown has removed every record; drop whatever a test left behind.
+  for (int i = 0; i < int(joints_.size()); ++i)
+    if (joints_[i].comp) remove_joint(i);
+  for (int i = 0; i < int(colliders_.size()); ++i)
+    if (colliders_[i].comp) remove_collider(i);
+  for (int i = 0; i < int(bodies_.size()); ++i)
+    if (bodies_[i].comp) remove_body(i);
+  bodies_.clear();
+  colliders_.clear();
+  joints_.clear();
+  free_bodies_.clear();
+  free_colliders_.clear();
+  free_joints_.clear();
+  body_by_object_.clear();
+  touching_.clear();
+  enters_.clear();
+  world_.reset();
+  solver_.reset();
+  broadphase_.reset();
+  dispatcher_.reset();
+  config_.reset();
+  create_world();
+  matrix.fill(0xffffffffu);
+  for (auto& n : names) n.clear();
+  stats = {};
+}
+
+// ---- records ----
+
+int World::add_body(Rigidbody& c) {
+  int slot;
+  if (!free_bodies_.empty()) {
+    slot = free_bodies_.back();
+    free_bodies_.pop_back();
+  } else {
+    slot = int(bodies_.size());
+    bodies_.emplace_back();
+  }
+  BodyRec& b = bodies_[slot];
+  b = BodyRec{};
+  b.comp = &c;
+  b.object = &c.object();
+  btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &empty_shape_);
+  b.rb = std::make_unique<btRigidBody>(info);
+  b.rb->setUserIndex(kBodyObject);
+  b.rb->setUserIndex2(slot);
+  b.rb->setUserIndex3(slot);
+  b.rb->setSleepingThresholds(0.1f, 0.1f);
+  const Pose p = world_pose(c.transform());
+  b.rb->setWorldTransform(bt_transform(p.position, p.rotation));
+  b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
+  b.step_start_pos = p.position;
+  b.step_start_rot = p.rotation;
+  body_by_object_.emplace(b.object, slot);
+  apply_body_fields(b);
+  return slot;
+}
+
+void World::remove_body(int slot) {
+  BodyRec* b = body(slot);
+  if (!b) return;
+  for (int i = 0; i < int(joints_.size()); ++i) {
+    JointRec& j = joints_[i];
+    if (j.constraint && (j.body_a == slot || j.body_b == slot)) {
+      world_->removeConstraint(j.constraint.get());
+      j.constraint.reset();
+    }
+  }
+  // Its colliders find their new owner (an ancestor's body, or none) at the next sync.
+  const std::vector<int> attached = b->attached;
+  for (int ci : attached) remove_from_world(colliders_[ci]);
+  if (b->in_world) world_->removeRigidBody(b->rb.get());
+  auto it = body_by_object_.find(b->object);
+  if (it != body_by_object_.end() && it->second == slot) body_by_object_.erase(it);
+  b->rb.reset();
+  b->compound.reset();
+  b->comp = nullptr;
+  free_bodies_.push_back(slot);
+}
+
+int World::add_collider(BoxCollider& c) {
+  int slot;
+  if (!free_colliders_.empty()) {
+    slot = free_colliders_.back();
+    free_colliders_.pop_back();
+  } else {
+    slot = int(colliders_.size());
+    colliders_.emplace_back();
+  }
+  ColliderRec& r = colliders_[slot];
+  r = ColliderRec{};
+  r.comp = &c;
+  r.uid = next_uid_++;
+  return slot;
+}
+
+void World::remove_collider(int slot) {
+  ColliderRec* c = collider(slot);
+  if (!c) return;
+  const int owner = c->in_world ? c->body : -1;
+  remove_from_world(*c);
+  // The body's shape points at this box: rebuild it before the box goes.
+  if (BodyRec* b = body(owner); b && b->shape_dirty) rebuild_body(owner);
+  c->box.reset();
+  c->comp = nullptr;
+  free_colliders_.push_back(slot);
+  retired_.clear();
+}
+
+int World::add_joint(Component& c, bool hinge) {
+  int slot;
+  if (!free_joints_.empty()) {
+    slot = free_joints_.back();
+    free_joints_.pop_back();
+  } else {
+    slot = int(joints_.size());
+    joints_.emplace_back();
+  }
+  JointRec& j = joints_[slot];
+  j = JointRec{};
+  j.comp = &c;
+  j.hinge = hinge;
+  return slot;
+}
+
+void World::remove_joint(int slot) {
+  if (slot < 0 || std::size_t(slot) >= joints_.size() || !joints_[slot].comp) return;
+  JointRec& j = joints_[slot];
+  if (j.constraint) world_->removeConstraint(j.constraint.get());
+  j.constraint.reset();
+  j.comp = nullptr;
+  free_joints_.push_back(slot);
+}
+
+void World::remove_from_world(ColliderRec& c) {
+  if (c.own) {
+    if (c.own_in_world) world_->removeCollisionObject(c.own.get());
+    c.own.reset();
+    c.own_in_world = false;
+  }
+  if (BodyRec* b = body(c.body)) {
+    std::erase(b->attached, int(&c - colliders_.data()));
+    if (!c.trigger) b->shape_dirty = true;
+  }
+  if (c.box) retired_.push_back(std::move(c.box));  // a body shape may still point at it
+  c.in_world = false;
+  c.body = -1;
+  c.child = -1;
+}
+
+void World::matrix_changed() {
+  for (ColliderRec& c : colliders_)
+    if (c.own && c.own_in_world) {
+      world_->removeCollisionObject(c.own.get());
+      world_->addCollisionObject(c.own.get(), group_of(c.layer), int(matrix[c.layer]));
+    }
+  for (BodyRec& b : bodies_)
+    if (b.comp && b.in_world) {
+      world_->removeRigidBody(b.rb.get());
+      world_->addRigidBody(b.rb.get(), group_of(b.layer), int(matrix[b.layer]));
+    }
+}
+
+// ---- sync before a step ----
+
+int World::owner_body(const SceneObject& o, bool& active) const {
+  int found = -1;
+  active = true;
+  for (const SceneObject* p = &o; p; p = p->parent()) {
+    if (!p->active_self() || p->is_destroyed()) {
+      active = false;
+      return -1;
+    }
+    if (found < 0) {
+      auto it = body_by_object_.find(p);
+      if (it != body_by_object_.end()) found = it->second;
+    }
+  }
+  return found;
+}
+
+void World::sync_for_query() { sync(false, last_dt_); }
+
+void World::sync(bool before_step, float dt) {
+  sync_colliders();
+  sync_bodies(before_step, dt);
+  // Own objects (statics, triggers) and compound children follow their transforms.
+  for (ColliderRec& c : colliders_) {
+    if (!c.comp || !c.in_world) continue;
+    const btTransform t = bt_transform(c.pose.position + c.pose.rotation * (c.pose.scale * c.center), c.pose.rotation);
+    if (c.own) {
+      if (!(c.own->getWorldTransform() == t)) {
+        c.own->setWorldTransform(t);
+        c.own->setInterpolationWorldTransform(t);
+        if (c.own_in_world) world_->updateSingleAabb(c.own.get());
+      }
+    } else if (BodyRec* b = body(c.body); b && b->compound && c.child >= 0) {
+      const btTransform local = b->rb->getWorldTransform().inverse() * t;
+      const btTransform& old = b->compound->getChildTransform(c.child);
+      if (!(old.getOrigin() - local.getOrigin()).fuzzyZero() ||
+          std::abs(std::abs(old.getRotation().dot(local.getRotation())) - 1) > 1e-6f)
+        b->compound->updateChildTransform(c.child, local, true);
+    }
+  }
+  sync_joints();
+  retired_.clear();
+}
+
+void World::sync_colliders() {
+  for (int i = 0; i < int(colliders_.size()); ++i) {
+    ColliderRec& c = colliders_[i];
+    if (!c.comp) continue;
+    BoxCollider& comp = *c.comp;
+    bool active;
+    const int owner = owner_body(comp.object(), active);
+    if (!active || !comp.enabled()) {
+      if (c.in_world) {
+        remove_from_world(c);
+        c.uid = next_uid_++;  // coming back raises fresh enters
+      }
+      continue;
+    }
+    c.pose = world_pose(comp.transform());
+    const int layer = (owner >= 0 ? bodies_[owner].object->layer() : comp.object().layer()) & 31;
+    if (c.in_world && owner == c.body && comp.is_trigger == c.trigger && comp.center == c.center &&
+        comp.size == c.size && same(c.pose.scale, c.scale, 1e-6f) && layer == c.layer)
+      continue;
+    remove_from_world(c);
+    c.trigger = comp.is_trigger;
+    c.center = comp.center;
+    c.size = comp.size;
+    c.scale = c.pose.scale;
+    c.layer = layer;
+    const Vec3 half = glm::max(glm::abs(c.size * c.scale) * 0.5f, Vec3(kMinHalfExtent));
+    c.box = std::make_unique<btBoxShape>(bt(half));
+    c.box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
+    c.in_world = true;
+    c.body = owner;
+    if (BodyRec* b = body(owner)) {
+      b->attached.push_back(i);
+      if (!c.trigger) b->shape_dirty = true;
+    }
+    if (c.trigger || owner < 0) rebuild_collider_object(c, i);
+  }
+}
+
+void World::rebuild_collider_object(ColliderRec& c, int slot) {
+  c.own = std::make_unique<btCollisionObject>();
+  btCollisionObject& o = *c.own;
+  o.setCollisionShape(c.box.get());
+  o.setUserIndex(kColliderObject);
+  o.setUserIndex2(slot);
+  o.setUserIndex3(c.body);
+  int flags = c.body >= 0 ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  o.setCollisionFlags(flags);
+  // Triggers stay awake so a body resting inside one still counts as inside.
+  o.forceActivationState(c.trigger || c.body >= 0 ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  const btTransform t = bt_transform(c.pose.position + c.pose.rotation * (c.pose.scale * c.center), c.pose.rotation);
+  o.setWorldTransform(t);
+  o.setInterpolationWorldTransform(t);
+  world_->addCollisionObject(&o, group_of(c.layer), int(matrix[c.layer]));
+  c.own_in_world = true;
+  wake_around(o);
+}
+
+void World::wake_around(const btCollisionObject& obj) {
+  struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject()) o->activate();
+      return true;
+    }
+  } waker;
+  btVector3 lo, hi;
+  obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+  broadphase_->aabbTest(lo, hi, waker);
+}
+
+void World::rebuild_body(int slot) {
+  BodyRec& b = bodies_[slot];
+  btRigidBody& rb = *b.rb;
+  if (b.in_world) world_->removeRigidBody(&rb);
+  b.solids.clear();
+  for (int ci : b.attached)
+    if (!colliders_[ci].trigger) b.solids.push_back(ci);
+  b.compound.reset();
+  btCollisionShape* shape = &empty_shape_;
+  if (b.solids.size() == 1 && &colliders_[b.solids[0]].comp->object() == b.object &&
+      colliders_[b.solids[0]].center == Vec3(0)) {
+    shape = colliders_[b.solids[0]].box.get();
+    colliders_[b.solids[0]].child = 0;
+  } else if (!b.solids.empty()) {
+    b.compound = std::make_unique<btCompoundShape>(true, int(b.solids.size()));
+    const btTransform inv = rb.getWorldTransform().inverse();
+    for (std::size_t k = 0; k < b.solids.size(); ++k) {
+      ColliderRec& c = colliders_[b.solids[k]];
+      const btTransform t = bt_transform(c.pose.position + c.pose.rotation * (c.pose.scale * c.center), c.pose.rotation);
+      b.compound->addChildShape(inv * t, c.box.get());
+      c.child = int(k);
+    }
+    shape = b.compound.get();
+  }
+  rb.setCollisionShape(shape);
+  b.shape_dirty = false;
+  b.mass = -1;  // inertia follows the shape
+  apply_body_fields(b);
+  if (b.in_world) {
+    world_->addRigidBody(&rb, group_of(b.layer), int(matrix[b.layer]));
+    rb.activate(true);
+  }
+}
+
+void World::apply_body_fields(BodyRec& b) {
+  const Rigidbody& c = *b.comp;
+  const int flags = int(c.is_kinematic) | int(c.use_gravity) << 1 | int(c.freeze_position_x) << 2 |
+                    int(c.freeze_position_y) << 3 | int(c.freeze_position_z) << 4 | int(c.freeze_rotation_x) << 5 |
+                    int(c.freeze_rotation_y) << 6 | int(c.freeze_rotation_z) << 7 |
+                    int(c.collision_detection == CollisionDetection::continuous) << 8;
+  const int layer = b.object->layer() & 31;
+  if (flags == b.flags && c.mass == b.mass && c.drag == b.drag && c.angular_drag == b.angular_drag && layer == b.layer)
+    return;
+  btRigidBody& rb = *b.rb;
+  const bool was_in = b.in_world;
+  const bool requeue = was_in && ((flags & 1) != (b.flags & 1) || layer != b.layer);
+  if (requeue) world_->removeRigidBody(&rb);
+  b.flags = flags;
+  b.mass = c.mass;
+  b.drag = c.drag;
+  b.angular_drag = c.angular_drag;
+  b.layer = layer;
+  int cf = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  if (c.is_kinematic) {
+    rb.setMassProps(0, btVector3(0, 0, 0));
+    rb.setCollisionFlags(cf | btCollisionObject::CF_KINEMATIC_OBJECT);
+    rb.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    const float mass = std::max(c.mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    rb.getCollisionShape()->calculateLocalInertia(mass, inertia);
+    rb.setMassProps(mass, inertia);
+    rb.setCollisionFlags(cf);
+    if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
+    rb.activate(true);
+  }
+  rb.updateInertiaTensor();
+  rb.setFlags(c.use_gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+  rb.setGravity(c.use_gravity && !c.is_kinematic ? world_->getGravity() : btVector3(0, 0, 0));
+  rb.setDamping(std::clamp(1 - std::exp(-c.drag), 0.0f, 1.0f), std::clamp(1 - std::exp(-c.angular_drag), 0.0f, 1.0f));
+  rb.setLinearFactor(btVector3(!c.freeze_position_x, !c.freeze_position_y, !c.freeze_position_z));
+  rb.setAngularFactor(btVector3(!c.freeze_rotation_x, !c.freeze_rotation_y, !c.freeze_rotation_z));
+  float min_half = 0.5f;
+  for (int ci : b.solids) {
+    const btVector3 h = colliders_[ci].box->getHalfExtentsWithMargin();
+    min_half = std::min({min_half, h.x(), h.y(), h.z()});
+  }
+  b.min_half = min_half;
+  if (flags & (1 << 8)) {
+    rb.setCcdMotionThreshold(min_half * 0.5f);
+    rb.setCcdSweptSphereRadius(min_half * 0.8f);
+  } else {
+    rb.setCcdMotionThreshold(0);
+    rb.setCcdSweptSphereRadius(0);
+  }
+  if (requeue) world_->addRigidBody(&rb, group_of(b.layer), int(matrix[b.layer]));
+}
+
+void World::sync_bodies(bool before_step, float dt) {
+  for (int i = 0; i < int(bodies_.size()); ++i) {
+    BodyRec& b = bodies_[i];
+    if (!b.comp) continue;
+    btRigidBody& rb = *b.rb;
+    if (!b.object->active_in_hierarchy()) {
+      if (b.in_world) {
+        world_->removeRigidBody(&rb);
+        b.in_world = false;
+      }
+      continue;
+    }
+    if (b.shape_dirty) rebuild_body(i);
+    apply_body_fields(b);
+    const Pose p = world_pose(b.object->transform());
+    const btTransform t = bt_transform(p.position, p.rotation);
+    if (!b.in_world) {
+      rb.setWorldTransform(t);
+      rb.setInterpolationWorldTransform(t);
+      world_->addRigidBody(&rb, group_of(b.layer), int(matrix[b.layer]));
+      rb.activate(true);
+      b.in_world = true;
+      b.written = p;
+      b.has_written = true;
+      b.step_start_pos = p.position;
+      b.step_start_rot = p.rotation;
+    }
+    const bool kinematic = b.comp->is_kinematic;
+    const bool moved = kinematic ? !(rb.getWorldTransform() == t) : !b.has_written || !same(p, b.written);
+    if (moved) {
+      rb.setWorldTransform(t);
+      if (!kinematic) {
+        rb.setInterpolationWorldTransform(t);
+        rb.activate(true);
+        b.written = p;
+        b.has_written = true;
+      }
+      world_->updateSingleAabb(&rb);
+    }
+    if (!before_step) continue;
+    b.pre_velocity = kinematic ? (p.position - b.step_start_pos) / std::max(dt, 1e-6f) : vec(rb.getLinearVelocity());
+    if ((b.flags & (1 << 8)) && glm::length(p.position - b.step_start_pos) > b.min_half) sweep_moved(b, p, i);
+  }
+}
+
+// A body moved by code a long way since the last step: the first solid on the way is a contact.
+void World::sweep_moved(BodyRec& b, const Pose& to, int slot) {
+  struct Sweep : btCollisionWorld::ClosestConvexResultCallback {
+    Sweep(int self, const btVector3& a, const btVector3& z) : ClosestConvexResultCallback(a, z), self(self) {}
+    int self;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return o->getUserIndex3() != self && o->hasContactResponse();
+    }
+  };
+  const btTransform from_body = bt_transform(b.step_start_pos, b.step_start_rot);
+  const btTransform to_body = bt_transform(to.position, to.rotation);
+  for (int ci : b.solids) {
+    ColliderRec& c = colliders_[ci];
+    btTransform local = btTransform::getIdentity();
+    if (b.compound && c.child >= 0) local = b.compound->getChildTransform(c.child);
+    const btTransform from = from_body * local, dest = to_body * local;
+    Sweep cb(slot, from.getOrigin(), dest.getOrigin());
+    cb.m_collisionFilterGroup = group_of(b.layer);
+    cb.m_collisionFilterMask = int(matrix[b.layer]);
+    world_->convexSweepTest(c.box.get(), from, dest, cb);
+    if (!cb.hasHit()) continue;
+    int other = -1;
+    resolve(cb.m_hitCollisionObject, -1, other);
+    if (other < 0) continue;
+    sweep_hits_.push_back({slot, ci, other, vec(cb.m_hitPointWorld), vec(cb.m_hitNormalWorld)});
+  }
+}
+
+void World::sync_joints() {
+  for (JointRec& j : joints_) {
+    if (!j.comp) continue;
+    Component& comp = *j.comp;
+    const bool active = comp.object().active_in_hierarchy();
+    auto* own = comp.object().get_component<Rigidbody>();
+    Rigidbody* other = j.hinge ? static_cast<HingeJoint&>(comp).connected_body.get()
+                               : static_cast<ConeTwistJoint&>(comp).connected_body.get();
+    BodyRec* a = own ? body(own->slot_) : nullptr;
+    BodyRec* bb = other ? body(other->slot_) : nullptr;
+    const bool want = active && a && a->in_world && (!other || (bb && bb->in_world));
+    const int ia = a ? own->slot_ : -1, ib = bb ? other->slot_ : -1;
+    if (j.constraint && (!want || ia != j.body_a || ib != j.body_b)) {
+      world_->removeConstraint(j.constraint.get());
+      j.constraint.reset();
+    }
+    if (!want || j.constraint) continue;
+    const Pose pa = world_pose(own->transform());
+    const Vec3 axis_local = j.hinge ? static_cast<HingeJoint&>(comp).axis : static_cast<ConeTwistJoint&>(comp).axis;
+    const Vec3 anchor = (j.hinge ? static_cast<HingeJoint&>(comp).anchor : static_cast<ConeTwistJoint&>(comp).anchor) * pa.scale;
+    const Vec3 axis = math::normalized(axis_local) == Vec3(0) ? math::kRight : math::normalized(axis_local);
+    // Frame in A: origin at the anchor, x along the axis.
+    const Quat frame_rot = Quat(math::kRight, axis);
+    const btTransform frame_a = bt_transform(anchor, frame_rot);
+    const btTransform world_frame = a->rb->getWorldTransform() * frame_a;
+    if (j.hinge) {
+      auto& h = static_cast<HingeJoint&>(comp);
+      std::unique_ptr<btHingeConstraint> c;
+      // Bullet hinges turn about the frame's z axis.
+      const btTransform za = frame_a * btTransform(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI));
+      if (bb)
+        c = std::make_unique<btHingeConstraint>(*a->rb, *bb->rb, za, bb->rb->getWorldTransform().inverse() * (a->rb->getWorldTransform() * za));
+      else
+        c = std::make_unique<btHingeConstraint>(*a->rb, za);
+      if (h.use_limits) c->setLimit(h.min_angle * math::kDegToRad, h.max_angle * math::kDegToRad);
+      j.constraint = std::move(c);
+    } else {
+      auto& k = static_cast<ConeTwistJoint&>(comp);
+      std::unique_ptr<btConeTwistConstraint> c;
+      if (bb)
+        c = std::make_unique<btConeTwistConstraint>(*a->rb, *bb->rb, frame_a, bb->rb->getWorldTransform().inverse() * world_frame);
+      else
+        c = std::make_unique<btConeTwistConstraint>(*a->rb, frame_a);
+      c->setLimit(k.swing_span1 * math::kDegToRad, k.swing_span2 * math::kDegToRad, k.twist_span * math::kDegToRad);
+      j.constraint = std::move(c);
+    }
+    j.body_a = ia;
+    j.body_b = ib;
+    world_->addConstraint(j.constraint.get(), true);
+  }
+}
+
+// ---- the step ----
+
+void World::physics_step(float dt) {
+  last_dt_ = dt;
+  sweep_hits_.clear();
+  sync(true, dt);
+  world_->stepSimulation(dt, 0, dt);
+  write_back();
+  gather();
+  dispatch();
+}
+
+void World::write_back() {
+  int in_world = 0;
+  for (BodyRec& b : bodies_) {
+    if (!b.comp || !b.in_world) continue;
+    ++in_world;
+    const btTransform& t = b.rb->getWorldTransform();
+    const Vec3 p = vec(t.getOrigin());
+    const Quat q = quat(t.getRotation());
+    b.step_start_pos = p;
+    b.step_start_rot = q;
+    if (b.comp->is_kinematic || !b.rb->isActive()) continue;
+    Transform& tr = b.object->transform();
+    tr.set_position(p);
+    tr.set_rotation(q);
+    b.written = world_pose(tr);  // as the transform reads it back, so an untouched one compares equal
+    b.has_written = true;
+  }
+  stats.bodies = in_world;
+}
+
+}  // namespace tb::physics_detail

@@ -1,0 +1,180 @@
+#pragma once
+// Internal: the Bullet world behind physics.h and the records that tie components to it.
+// Records live in arrays addressed by slot; components keep their slot index.
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/physics.h"
+
+namespace tb::physics_detail {
+
+struct Pose {
+  Vec3 position{0};
+  Quat rotation{1, 0, 0, 0};
+  Vec3 scale{1};
+};
+
+Pose world_pose(const Transform& t);  // one walk up the chain
+inline btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat quat(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btTransform bt_transform(Vec3 p, Quat q);
+
+// userIndex of a Bullet object says which record it belongs to.
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+struct ColliderRec {
+  BoxCollider* comp = nullptr;
+  std::uint64_t uid = 0;          // never reused, keys contact pairs
+  bool in_world = false;
+  int body = -1;                  // owner while in the world
+  int child = -1;                 // index in the owner's solid list
+  bool trigger = false;           // as simulated
+  int layer = 0;
+  Vec3 center{0}, size{1}, scale{1};
+  std::unique_ptr<btBoxShape> box;
+  std::unique_ptr<btCollisionObject> own;  // statics and triggers
+  bool own_in_world = false;
+  Pose pose;                      // of its object at the last sync
+};
+
+struct BodyRec {
+  Rigidbody* comp = nullptr;
+  SceneObject* object = nullptr;
+  std::unique_ptr<btRigidBody> rb;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<int> attached;      // colliders that belong to it (solids and triggers)
+  std::vector<int> solids;        // colliders making the shape, in child order
+  float min_half = 0.5f;          // smallest half extent of its boxes (continuous detection)
+  bool in_world = false;
+  bool shape_dirty = true;
+  bool has_written = false;       // a pose was written back to the transform
+  Pose written;                   // what was written
+  Vec3 step_start_pos{0};         // pose after the previous step, for sweeps
+  Quat step_start_rot{1, 0, 0, 0};
+  Vec3 pre_velocity{0};           // before this step, for relative velocities
+  // Fields as applied to Bullet.
+  float mass = -1, drag = -1, angular_drag = -1;
+  int flags = -1;                 // kinematic, gravity, freezes, continuous packed
+  int layer = -1;
+};
+
+struct JointRec {
+  Component* comp = nullptr;      // HingeJoint or ConeTwistJoint
+  bool hinge = true;
+  std::unique_ptr<btTypedConstraint> constraint;
+  int body_a = -1, body_b = -1;   // bodies it was built between (-1 b: the world)
+};
+
+// A pair touching after a step; a, b are collider uids with a < b.
+struct PairKey {
+  std::uint64_t a, b;
+  bool trigger;
+  auto operator<=>(const PairKey&) const = default;
+};
+
+struct Enter {
+  PairKey key;
+  Ref<BoxCollider> ca, cb;
+  Ref<Rigidbody> ba, bb;
+  Vec3 rel_velocity;              // a minus b
+  int first_point, point_count;   // in the point buffer, normals towards a
+};
+
+class World : public Subsystem {
+ public:
+  static World& get();  // registers with the engine on first use
+
+  int add_body(Rigidbody& c);
+  void remove_body(int slot);
+  int add_collider(BoxCollider& c);
+  void remove_collider(int slot);
+  int add_joint(Component& c, bool hinge);
+  void remove_joint(int slot);
+
+  BodyRec* body(int slot) { return slot >= 0 && std::size_t(slot) < bodies_.size() && bodies_[slot].comp ? &bodies_[slot] : nullptr; }
+  ColliderRec* collider(int slot) { return slot >= 0 && std::size_t(slot) < colliders_.size() && colliders_[slot].comp ? &colliders_[slot] : nullptr; }
+  btDiscreteDynamicsWorld& bullet() { return *world_; }
+  void sync_for_query();
+  // The collider a Bullet object (and compound child index) stands for; slot -1 when none.
+  BoxCollider* resolve(const btCollisionObject* obj, int index, int& slot) const;
+
+  // Subsystem.
+  void physics_step(float dt) override;
+  void reset() override;
+
+  // Layers.
+  std::array<std::uint32_t, 32> matrix;
+  std::array<std::string, 32> names;
+  void matrix_changed();     // every object re-enters the broadphase with the new masks
+  void gravity_changed() { for (BodyRec& b : bodies_) b.mass = -1; }  // re-applied at the next sync
+
+  physics::Stats stats;
+
+ private:
+  World();
+  void create_world();
+  void destroy_world();
+  void sync(bool before_step, float dt);
+  void sync_colliders();
+  void sync_bodies(bool before_step, float dt);
+  void sync_joints();
+  void rebuild_body(int slot);
+  void rebuild_collider_object(ColliderRec& c, int slot);
+  void remove_from_world(ColliderRec& c);
+  void apply_body_fields(BodyRec& b);
+  void sweep_moved(BodyRec& b, const Pose& to, int slot);
+  void wake_around(const btCollisionObject& obj);
+  void write_back();
+  void gather();
+  void dispatch();
+  int owner_body(const SceneObject& o, bool& active) const;
+  void deliver(BoxCollider* self, Rigidbody* self_body, const Ref<BoxCollider>& other_ref, Rigidbody* other_body,
+               bool trigger, Vec3 rel_velocity, std::span<const ContactPoint> points);
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<btOverlapFilterCallback> filter_;
+  btEmptyShape empty_shape_;
+
+  std::vector<BodyRec> bodies_;
+  std::vector<ColliderRec> colliders_;
+  std::vector<JointRec> joints_;
+  std::vector<int> free_bodies_, free_colliders_, free_joints_;
+  std::unordered_map<const SceneObject*, int> body_by_object_;
+  std::uint64_t next_uid_ = 1;
+  std::vector<std::unique_ptr<btCollisionShape>> retired_;  // freed once no shape points at them
+  bool registered_ = false;
+
+  // Contacts.
+  std::vector<PairKey> touching_, touching_next_;
+  struct Touch {
+    PairKey key;
+    int ca, cb;                    // collider slots, a side first
+    const btPersistentManifold* manifold;  // null: a sweep hit
+    int sweep;                     // index in sweep_hits_
+    bool flip;                     // manifold body0 (or the sweeping side) is the b side
+  };
+  std::vector<Touch> touches_;
+  std::vector<Enter> enters_;
+  std::vector<ContactPoint> points_, flipped_;
+  std::vector<Ref<Component>> receivers_;
+  struct SweepHit {
+    int body;                      // sweeping body
+    int collider;                  // its collider that hit
+    int other;                     // collider hit
+    Vec3 point, normal;            // normal towards the sweeping side
+  };
+  std::vector<SweepHit> sweep_hits_;
+  float last_dt_ = 0.02f;
+};
+
+}  // namespace tb::physics_detail
