@@ -16,7 +16,7 @@ namespace tb::draw2d {
 struct Image {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> rgba;  // width * height * 4
+  std::vector<std::uint8_t> rgba;  // width * height * 4, rows bottom to top (v = 0 is the first row)
   std::uint32_t version = 1;       // bump after changing pixels
   std::string name;                // for diagnostics
 };
