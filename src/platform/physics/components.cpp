@@ -67,7 +67,8 @@ Vec3 Rigidbody::velocity() const {
 }
 void Rigidbody::set_velocity(Vec3 v) {
   if (btRigidBody* rb = rigid(*this)) {
-    rb->setLinearVelocity(bt(v));
+    World::get().sync_for_query();  // freezes set this frame apply to this velocity
+    rb->setLinearVelocity(bt(v) * rb->getLinearFactor());
     rb->activate(true);
   }
 }
@@ -77,7 +78,8 @@ Vec3 Rigidbody::angular_velocity() const {
 }
 void Rigidbody::set_angular_velocity(Vec3 w) {
   if (btRigidBody* rb = rigid(*this)) {
-    rb->setAngularVelocity(bt(w));
+    World::get().sync_for_query();
+    rb->setAngularVelocity(bt(w) * rb->getAngularFactor());
     rb->activate(true);
   }
 }

@@ -420,6 +420,8 @@ void World::apply_body_fields(BodyRec& b) {
   rb.setDamping(std::clamp(1 - std::exp(-c.drag), 0.0f, 1.0f), std::clamp(1 - std::exp(-c.angular_drag), 0.0f, 1.0f));
   rb.setLinearFactor(btVector3(!c.freeze_position_x, !c.freeze_position_y, !c.freeze_position_z));
   rb.setAngularFactor(btVector3(!c.freeze_rotation_x, !c.freeze_rotation_y, !c.freeze_rotation_z));
+  rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
+  rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
   float min_half = 0.5f;
   for (int ci : b.solids) {
     const btVector3 h = colliders_[ci].box->getHalfExtentsWithMargin();
@@ -507,7 +509,9 @@ void World::sweep_moved(BodyRec& b, const Pose& to, int slot) {
     int other = -1;
     resolve(cb.m_hitCollisionObject, -1, other);
     if (other < 0) continue;
-    sweep_hits_.push_back({slot, ci, other, vec(cb.m_hitPointWorld), vec(cb.m_hitNormalWorld)});
+    Vec3 normal = math::normalized(vec(cb.m_hitNormalWorld));
+    if (glm::dot(normal, vec(dest.getOrigin() - from.getOrigin())) > 0) normal = -normal;  // against the motion
+    sweep_hits_.push_back({slot, ci, other, vec(cb.m_hitPointWorld), normal});
   }
 }
 

@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+#include "platform/headless/driver.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/scene.h"
+
+namespace tb {
+namespace {
+
+// Records the contacts its object receives; on_enter runs after recording.
+struct Recorder : Component {
+  std::vector<std::string> triggers, collisions;
+  std::vector<ContactPoint> points;
+  Vec3 relative_velocity{0};
+  std::function<void(BoxCollider&)> on_enter;
+  void on_trigger_enter(BoxCollider& other) override {
+    triggers.push_back(other.object().name());
+    if (on_enter) on_enter(other);
+  }
+  void on_collision_enter(const Collision& c) override {
+    collisions.push_back(c.object->name());
+    points.assign(c.contacts.begin(), c.contacts.end());
+    relative_velocity = c.relative_velocity;
+    if (on_enter) on_enter(*c.collider);
+  }
+};
+
+enum class Kind { none, dynamic, kinematic };
+
+struct BoxDesc {
+  Vec3 position;
+  Vec3 size{1};
+  Kind body = Kind::none;
+  bool trigger = false;
+  int layer = 0;
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine().reset();
+    scene = &engine().open_empty_scene();
+  }
+  void TearDown() override { engine().reset(); }
+
+  SceneObject& make(const std::string& name, const BoxDesc& s, SceneObject* parent = nullptr) {
+    SceneObject& o = scene->create_object(name, parent);
+    o.transform().set_position(s.position);
+    o.set_layer(s.layer);
+    if (s.body != Kind::none) o.add_component<Rigidbody>().is_kinematic = s.body == Kind::kinematic;
+    auto& c = o.add_component<BoxCollider>();
+    c.size = s.size;
+    c.is_trigger = s.trigger;
+    o.add_component<Recorder>();
+    return o;
+  }
+  static Recorder& rec(SceneObject& o) { return *o.get_component<Recorder>(); }
+  SceneObject& floor() { return make("Floor", {{0, -0.5f, 0}, {20, 1, 20}}); }
+
+  Scene* scene = nullptr;
+};
+
+// ---- contacts ----
+
+struct ContactCase {
+  const char* name;
+  BoxDesc a, b;
+  bool mask_out;  // layers of a and b set not to collide
+  int a_triggers, a_collisions, b_triggers, b_collisions;
+};
+
+TEST_F(PhysicsTest, ContactTable) {
+  const ContactCase cases[] = {
+      {"body falls on static box", {{0, 2, 0}, {1, 1, 1}, Kind::dynamic}, {{0, -0.5f, 0}, {20, 1, 20}}, false, 0, 1, 0, 1},
+      {"trigger against kinematic", {{0, 0, 0}, {1, 1, 1}, Kind::kinematic}, {{0.5f, 0, 0}, {1, 1, 1}, Kind::none, true}, false, 1, 0, 1, 0},
+      {"both triggers", {{0, 0, 0}, {1, 1, 1}, Kind::kinematic, true}, {{0.5f, 0, 0}, {1, 1, 1}, Kind::none, true}, false, 1, 0, 1, 0},
+      {"body falls through a static trigger", {{0, 2, 0}, {1, 1, 1}, Kind::dynamic}, {{0, 0, 0}, {3, 1, 3}, Kind::none, true}, false, 1, 0, 1, 0},
+      {"kinematic against static", {{0, 0, 0}, {1, 1, 1}, Kind::kinematic}, {{0.5f, 0, 0}, {1, 1, 1}}, false, 0, 1, 0, 1},
+      {"two statics never report", {{0, 0, 0}, {1, 1, 1}}, {{0.5f, 0, 0}, {1, 1, 1}, Kind::none, true}, false, 0, 0, 0, 0},
+      {"masked-out layers", {{0, 2, 0}, {1, 1, 1}, Kind::dynamic, false, 3}, {{0, -0.5f, 0}, {20, 1, 20}, Kind::none, false, 4}, true, 0, 0, 0, 0},
+      {"masked-out trigger", {{0, 0, 0}, {1, 1, 1}, Kind::kinematic, false, 3}, {{0.5f, 0, 0}, {1, 1, 1}, Kind::none, true, 4}, true, 0, 0, 0, 0},
+  };
+  for (const ContactCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine().reset();
+    scene = &engine().open_empty_scene();
+    if (c.mask_out) physics::set_layers_collide(c.a.layer, c.b.layer, false);
+    SceneObject& a = make("A", c.a);
+    SceneObject& b = make("B", c.b);
+    headless::step_seconds(1.5f);
+    EXPECT_EQ(int(rec(a).triggers.size()), c.a_triggers);
+    EXPECT_EQ(int(rec(a).collisions.size()), c.a_collisions);
+    EXPECT_EQ(int(rec(b).triggers.size()), c.b_triggers);
+    EXPECT_EQ(int(rec(b).collisions.size()), c.b_collisions);
+    if (c.mask_out && c.a.body == Kind::dynamic) {
+      EXPECT_LT(a.transform().position().y, -1.0f) << "should fall through";
+    }
+  }
+}
+
+TEST_F(PhysicsTest, CollisionCarriesPointsNormalAndVelocity) {
+  SceneObject& body = make("Body", {{0, 1.5f, 0}, {1, 1, 1}, Kind::dynamic});
+  SceneObject& ground = floor();
+  headless::step_seconds(1.5f);
+  ASSERT_EQ(rec(body).collisions.size(), 1u);
+  ASSERT_FALSE(rec(body).points.empty());
+  const ContactPoint& p = rec(body).points.front();
+  EXPECT_NEAR(p.point.y, 0.0f, 0.05f);
+  EXPECT_NEAR(p.normal.y, 1.0f, 0.01f) << "normal points at the receiver";
+  EXPECT_LT(rec(body).relative_velocity.y, -1.0f) << "falling towards the floor";
+  ASSERT_FALSE(rec(ground).points.empty());
+  EXPECT_NEAR(rec(ground).points.front().normal.y, -1.0f, 0.01f);
+  EXPECT_NEAR(body.transform().position().y, 0.5f, 0.03f) << "rests on the floor";
+}
+
+TEST_F(PhysicsTest, EnterOncePerContactAndAgainAfterSeparating) {
+  SceneObject& body = make("Body", {{0, 1, 0}, {1, 1, 1}, Kind::dynamic});
+  floor();
+  headless::step_seconds(3);  // long enough to fall asleep on the floor
+  EXPECT_EQ(rec(body).collisions.size(), 1u);
+  body.transform().set_position({0, 3, 0});  // teleport through the transform
+  headless::step_seconds(3);
+  EXPECT_EQ(rec(body).collisions.size(), 2u);
+  body.set_active(false);
+  headless::step(2);
+  body.set_active(true);
+  headless::step(2);
+  EXPECT_EQ(rec(body).collisions.size(), 3u) << "coming back into the world is a new contact";
+}
+
+TEST_F(PhysicsTest, FlagChangesOnAnOverlappingPairRaiseTheNewKind) {
+  SceneObject& mover = make("Mover", {{0, 0, 0}, {1, 1, 1}, Kind::kinematic});
+  SceneObject& zone = make("Zone", {{0.5f, 0, 0}, {1, 1, 1}, Kind::none, true});
+  rec(mover).set_enabled(false);  // contacts reach disabled components too
+  auto& zc = *zone.get_component<BoxCollider>();
+  headless::step(3);
+  EXPECT_EQ(rec(mover).triggers.size(), 1u);
+  zc.is_trigger = false;
+  headless::step(3);
+  EXPECT_EQ(rec(mover).collisions.size(), 1u);
+  EXPECT_EQ(rec(zone).collisions.size(), 1u);
+  zc.is_trigger = true;
+  headless::step(3);
+  EXPECT_EQ(rec(mover).triggers.size(), 2u);
+  zc.set_enabled(false);
+  headless::step(3);
+  zc.set_enabled(true);
+  headless::step(3);
+  EXPECT_EQ(rec(mover).triggers.size(), 3u);
+  EXPECT_EQ(rec(mover).collisions.size(), 1u);
+}
+
+// Callbacks that tear the world apart must leave the rest of the dispatch and later steps sound.
+TEST_F(PhysicsTest, CallbacksMayDestroyDeactivateOrReparent) {
+  const std::vector<std::pair<const char*, std::function<void(SceneObject& self, BoxCollider& other)>>> actions = {
+      {"destroy the other now", [](SceneObject&, BoxCollider& o) { destroy_now(o.object()); }},
+      {"deactivate the other", [](SceneObject&, BoxCollider& o) { o.object().set_active(false); }},
+      {"destroy itself now", [](SceneObject& s, BoxCollider&) { destroy_now(s); }},
+      {"reparent under the other", [](SceneObject& s, BoxCollider& o) { s.transform().set_parent(&o.transform()); }},
+  };
+  for (const auto& [name, action] : actions) {
+    SCOPED_TRACE(name);
+    engine().reset();
+    scene = &engine().open_empty_scene();
+    SceneObject& body = make("Body", {{0, 1, 0}, {1, 1, 1}, Kind::dynamic});
+    SceneObject& ground = floor();
+    ObjectRef body_ref(&body), ground_ref(&ground);
+    auto fn = action;
+    rec(body).on_enter = [&body, fn](BoxCollider& other) { fn(body, other); };
+    body.add_component<Recorder>();  // a second receiver on the same object
+    headless::step_seconds(1);
+    headless::step_seconds(1);
+    if (Recorder* r = ground_ref ? ground_ref->get_component<Recorder>() : nullptr; r && !ground_ref->active_self()) {
+      EXPECT_TRUE(r->collisions.empty());
+    }
+    if (body_ref && ground_ref && ground_ref->active_self()) {
+      EXPECT_EQ(body_ref->get_components<Recorder>()[1]->collisions.size(), 1u);
+    }
+  }
+}
+
+// ---- continuous detection ----
+
+TEST_F(PhysicsTest, FastWeaponNeverPassesThroughAThinWall) {
+  for (float offset : {0.0f, 0.17f, 0.41f, 0.77f, 1.03f}) {
+    SCOPED_TRACE(offset);
+    engine().reset();
+    scene = &engine().open_empty_scene();
+    SceneObject& wall = make("Wall", {{0, 0, 6}, {4, 4, 0.2f}});
+    SceneObject& weapon = make("Weapon", {{0, 0, offset}, {0.15f, 0.15f, 0.5f}, Kind::dynamic});
+    auto& rb = *weapon.get_component<Rigidbody>();
+    rb.use_gravity = false;
+    rb.collision_detection = CollisionDetection::continuous;
+    rb.set_velocity({0, 0, 60});
+    for (int f = 0; f < 30; ++f) {
+      headless::step();
+      ASSERT_LT(weapon.transform().position().z, 6.0f) << "frame " << f;
+    }
+    EXPECT_EQ(rec(weapon).collisions.size(), 1u);
+    EXPECT_EQ(rec(wall).collisions.size(), 1u);
+  }
+}
+
+TEST_F(PhysicsTest, WeaponMovedByItsTransformReportsTheWallOnTheWay) {
+  SceneObject& wall = make("Wall", {{0, 0, 6}, {4, 4, 0.2f}});
+  // Sampled at z = 5.5 and 6.5 it never overlaps the wall; only the sweep between can see it.
+  SceneObject& weapon = make("Weapon", {{0, 0, 0.5f}, {0.15f, 0.15f, 0.5f}, Kind::kinematic});
+  weapon.get_component<Rigidbody>()->collision_detection = CollisionDetection::continuous;
+  for (int f = 0; f < 12; ++f) {
+    weapon.transform().translate({0, 0, 1.0f}, Space::world);  // 60 units/s at 60 frames/s
+    headless::step();
+  }
+  EXPECT_GT(weapon.transform().position().z, 7.0f);
+  ASSERT_EQ(rec(weapon).collisions.size(), 1u);
+  EXPECT_EQ(rec(wall).collisions.size(), 1u);
+  EXPECT_NEAR(rec(weapon).points.front().normal.z, -1.0f, 0.01f);
+}
+
+// ---- queries ----
+
+TEST_F(PhysicsTest, RaycastAndOverlapMasks) {
+  make("Trigger", {{0, 0, 3}, {1, 1, 1}, Kind::none, true, 2});
+  make("Box", {{0, 0, 5}, {1, 1, 1}, Kind::none, false, 1});
+  SceneObject& body = make("Body", {{0, 0, 8}, {1, 1, 1}, Kind::kinematic, false, 3});
+  SceneObject& part = make("Part", {{0, 0, 10}, {1, 1, 1}, Kind::none, false, 4}, &body);  // compound child
+
+  struct RayCase {
+    std::uint32_t mask;
+    bool ignore_triggers;
+    float max_distance;
+    const char* hit;  // nullptr: no hit
+    float distance;
+  };
+  const RayCase rays[] = {
+      {kAllLayers, false, 100, "Trigger", 2.5f},
+      {kAllLayers, true, 100, "Box", 4.5f},
+      {physics::layer_mask({3}), false, 100, "Body", 7.5f},
+      {physics::layer_mask({4}), false, 100, "Part", 9.5f},
+      {0, false, 100, nullptr, 0},
+      {kAllLayers, false, 2, nullptr, 0},
+  };
+  for (const RayCase& r : rays) {
+    SCOPED_TRACE(r.hit ? r.hit : "none");
+    RaycastHit hit;
+    const bool got = physics::raycast({0, 0, 0}, {0, 0, 1}, r.max_distance, r.mask, hit, r.ignore_triggers);
+    ASSERT_EQ(got, r.hit != nullptr);
+    if (!got) continue;
+    EXPECT_EQ(hit.object()->name(), r.hit);
+    EXPECT_NEAR(hit.distance, r.distance, 1e-3f);
+    EXPECT_NEAR(hit.point.z, r.distance, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+  }
+  RaycastHit hit;
+  ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 100, physics::layer_mask({4}), hit));
+  EXPECT_EQ(hit.rigidbody, body.get_component<Rigidbody>());
+  EXPECT_EQ(hit.collider, part.get_component<BoxCollider>());
+
+  struct SphereCase {
+    Vec3 center;
+    float radius;
+    std::uint32_t mask;
+    bool ignore_triggers;
+    std::vector<std::string> names;
+  };
+  const SphereCase spheres[] = {
+      {{0, 0, 4}, 0.6f, kAllLayers, false, {"Trigger", "Box"}},
+      {{0, 0, 4}, 0.6f, physics::layer_mask({1}), false, {"Box"}},
+      {{0, 0, 4}, 0.6f, kAllLayers, true, {"Box"}},
+      {{0, 0, 4}, 0.4f, kAllLayers, false, {}},
+      {{0, 0, 10}, 0.1f, kAllLayers, false, {"Part"}},
+  };
+  for (const SphereCase& s : spheres) {
+    auto found = physics::overlap_sphere(s.center, s.radius, s.mask, s.ignore_triggers);
+    std::vector<std::string> names;
+    for (BoxCollider* c : found) names.push_back(c->object().name());
+    std::sort(names.begin(), names.end());
+    auto want = s.names;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names, want) << "sphere at z " << s.center.z << " radius " << s.radius;
+  }
+}
+
+TEST_F(PhysicsTest, DeactivatedObjectsLeaveTheWorldAndReturn) {
+  SceneObject& box = make("Box", {{0, 0, 5}, {1, 1, 1}});
+  RaycastHit hit;
+  EXPECT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 10, kAllLayers, hit));
+  box.set_active(false);
+  EXPECT_FALSE(physics::raycast({0, 0, 0}, {0, 0, 1}, 10, kAllLayers, hit));
+  box.set_active(true);
+  box.transform().set_position({0, 0, 7});
+  ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 10, kAllLayers, hit));
+  EXPECT_NEAR(hit.distance, 6.5f, 1e-3f) << "statics follow their transform";
+  destroy_now(box);
+  EXPECT_FALSE(physics::raycast({0, 0, 0}, {0, 0, 1}, 10, kAllLayers, hit));
+}
+
+// ---- bodies ----
+
+TEST_F(PhysicsTest, CollidersBelowANewBodyJoinItAndTellTheBodyObject) {
+  SceneObject& root = scene->create_object("Root");
+  root.transform().set_position({0, 2, 0});
+  root.add_component<Recorder>();
+  SceneObject& a = make("PartA", {{-0.6f, 2, 0}, {1, 1, 1}}, &root);
+  SceneObject& b = make("PartB", {{0.6f, 2, 0}, {1, 1, 1}}, &root);
+  floor();
+  headless::step_seconds(0.5f);
+  EXPECT_NEAR(root.transform().position().y, 2.0f, 1e-5f) << "static until a body arrives";
+  auto& rb = root.add_component<Rigidbody>();
+  headless::step_seconds(2);
+  EXPECT_EQ(a.get_component<BoxCollider>()->attached_rigidbody(), &rb);
+  EXPECT_NEAR(root.transform().position().y, 0.5f, 0.05f) << "both parts rest on the floor";
+  EXPECT_NEAR(b.transform().position().y, 0.5f, 0.05f);
+  EXPECT_EQ(rec(root).collisions.size(), 2u) << "each part's contact reaches the body object";
+  EXPECT_EQ(rec(a).collisions.size(), 1u);
+}
+
+TEST_F(PhysicsTest, FreezesAndGravityFlag) {
+  SceneObject& o = make("Body", {{0, 2, 0}, {1, 1, 1}, Kind::dynamic});
+  auto& rb = *o.get_component<Rigidbody>();
+  rb.freeze_position_y = true;
+  rb.set_velocity({1, 5, 0});
+  headless::step_seconds(1);
+  EXPECT_NEAR(o.transform().position().y, 2.0f, 1e-4f);
+  EXPECT_NEAR(o.transform().position().x, 1.0f, 0.05f);
+  rb.freeze_position_y = false;
+  rb.use_gravity = false;
+  rb.set_velocity({0, 0, 0});
+  headless::step_seconds(1);
+  EXPECT_NEAR(o.transform().position().y, 2.0f, 1e-3f);
+  rb.add_impulse_at_point({0, 0, 1}, o.transform().position() + Vec3(0.5f, 0, 0));
+  headless::step();
+  EXPECT_GT(rb.velocity().z, 0.5f);
+  EXPECT_GT(glm::length(rb.angular_velocity()), 0.5f) << "an off-centre impulse spins the body";
+}
+
+TEST_F(PhysicsTest, JointsHoldTheirAnchors) {
+  SceneObject& upper = make("Upper", {{1, 5, 0}, {0.2f, 0.2f, 0.2f}, Kind::dynamic});
+  auto& hinge = upper.add_component<HingeJoint>();
+  hinge.anchor = {-1, 0, 0};
+  hinge.axis = {0, 0, 1};
+  SceneObject& lower = make("Lower", {{2, 5, 0}, {0.2f, 0.2f, 0.2f}, Kind::dynamic});
+  auto& cone = lower.add_component<ConeTwistJoint>();
+  cone.connected_body = upper.get_component<Rigidbody>();
+  cone.anchor = {-0.5f, 0, 0};
+  float min_y = 10;
+  for (int f = 0; f < 120; ++f) {
+    headless::step();
+    EXPECT_NEAR(glm::length(upper.transform().position() - Vec3(0, 5, 0)), 1.0f, 0.05f) << "frame " << f;
+    EXPECT_NEAR(glm::length(lower.transform().position() - upper.transform().position()), 1.0f, 0.15f) << "frame " << f;
+    EXPECT_NEAR(upper.transform().position().z, 0.0f, 0.01f) << "the hinge swings in its plane";
+    min_y = std::min(min_y, lower.transform().position().y);
+  }
+  EXPECT_LT(min_y, 3.5f) << "the chain swings down";
+}
+
+// ---- layers ----
+
+TEST_F(PhysicsTest, LayerFile) {
+  std::string error;
+  ASSERT_TRUE(physics::load_layers(std::string(TB_SOURCE_DIR) + "/content/physics/layers.json", &error)) << error;
+  EXPECT_EQ(physics::layer_name(9), "Weapon");
+  const std::string path = ::testing::TempDir() + "tb_layers.json";
+  struct FileCase {
+    const char* text;
+    bool ok;
+  };
+  const FileCase files[] = {
+      {R"({"names": {"3": "A", "4": "B"}, "ignore": [["A", "B"], [3, 31]]})", true},
+      {R"({"names": {"32": "X"}})", false},
+      {R"({"ignore": [["Nope", 1]]})", false},
+      {R"({"ignore": [[1]]})", false},
+      {R"({"ignored": []})", false},
+      {"not json", false},
+  };
+  for (const FileCase& f : files) {
+    SCOPED_TRACE(f.text);
+    physics::reset_layers();
+    std::ofstream(path) << f.text;
+    EXPECT_EQ(physics::load_layers(path, &error), f.ok);
+    EXPECT_EQ(physics::layers_collide(3, 4), !f.ok);
+    EXPECT_EQ(physics::layers_collide(31, 3), !f.ok);
+    EXPECT_TRUE(physics::layers_collide(3, 3));
+  }
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace tb
