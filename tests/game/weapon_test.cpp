@@ -252,3 +252,27 @@ TEST_F(WeaponTest, OnlyTheFirstThrowAfterALoadChangesSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WeaponTest, AimRayMeetsOnlyTheMaskedLayersWithinFiftyUnits) {
+  struct Case {
+    float z;
+    int layer;
+    bool met;
+  };
+  const Case cases[] = {{20, 0, true}, {20, 14, false}, {55, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z);
+    engine().reset();
+    WeaponRig rig(9);
+    SceneObject& wall = engine().scene()->create_object("Wall");
+    wall.set_layer(c.layer);
+    wall.transform().set_position({0, 2, c.z});
+    wall.add_component<BoxCollider>().size = {10, 10, 1};
+    headless::step(2);
+    EXPECT_EQ(rig.weapon->hit.collider != nullptr, c.met);
+  }
+}
+
+}  // namespace
