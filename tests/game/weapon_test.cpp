@@ -276,3 +276,20 @@ TEST_F(WeaponTest, AimRayMeetsOnlyTheMaskedLayersWithinFiftyUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WeaponContent, PlayerAndHammerControllersParseWithTheThrowEventsInOrder) {
+  const std::string dir = std::string(TB_FIXTURES_DIR) + "/../../content/animators/";
+  std::string error;
+  ASSERT_TRUE(AnimatorController::load_file(dir + "hammer.json", error)) << error;
+  auto player = AnimatorController::load_file(dir + "player.json", error);
+  ASSERT_TRUE(player) << error;
+  const AnimClip& clip = player->clips[std::size_t(player->find_clip("player_throw"))];
+  ASSERT_EQ(clip.events.size(), 3u);
+  EXPECT_EQ(clip.events[0].method, "PauseMovementOfFPS");
+  EXPECT_EQ(clip.events[1].method, "ThrowWeapon");
+  EXPECT_LT(clip.events[1].time, clip.length);
+}
+
+}  // namespace
