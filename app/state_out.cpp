@@ -3,9 +3,11 @@
 #include <fstream>
 
 #include "core/preferences.h"
+#include "flow/game_state.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/engine.h"
+#include "weapon/weapon_state.h"
 
 namespace tb::app {
 
@@ -22,6 +24,8 @@ nlohmann::json collect_state(long long frames) {
       stored[key.name] = prefs::get_int(key.name, int(key.fallback));
   }
   s["prefs"] = stored;
+  s["game"] = game_state();
+  s["weapon"] = weapon_state();
   s["errors"] = log_error_count();
   return s;
 }
