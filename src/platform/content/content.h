@@ -61,7 +61,8 @@ std::unique_ptr<Scene> load_scene_text(std::string_view text, const std::string&
 nlohmann::json write_template(const SceneObject& root);
 nlohmann::json write_scene(const Scene& scene);
 
-// Validator and debug tools; both print to stdout and return a process exit code.
+// Validator and debug tools. validate loads without running any hook, then restores the root
+// (so every cache is forgotten); the run_ and dump_ forms print to stdout and return an exit code.
 std::vector<Problem> validate(const std::string& dir, int* files = nullptr, int* objects = nullptr);
 int run_validate(const std::string& dir);     // problem lines, or "content ok: F files, O objects"
 int dump_scene(const std::string& name);      // object tree with components and fields

@@ -60,6 +60,11 @@ class Loader final : public FieldReadContext {
     std::string ptr;
   };
 
+  void check_tag(const std::string& ptr, const std::string& tag) {
+    const auto& tags = known_tags();
+    if (!tags.empty() && std::find(tags.begin(), tags.end(), tag) == tags.end())
+      problem(ptr, "unknown tag \"" + tag + "\"");
+  }
   bool check_keys(const json& node, const std::string& ptr, std::initializer_list<const char*> keys);
   void read_transform(SceneObject& o, const json& t, const std::string& ptr);
   void read_components(SceneObject& o, const json& list, const std::string& ptr);
@@ -145,11 +150,8 @@ std::unique_ptr<SceneObject> Loader::build(const json& node, const std::string& 
     if (!it->is_string()) {
       problem(ptr + "/tag", "expected a string");
     } else {
-      const std::string tag = it->get<std::string>();
-      const auto& tags = known_tags();
-      if (!tags.empty() && std::find(tags.begin(), tags.end(), tag) == tags.end())
-        problem(ptr + "/tag", "unknown tag \"" + tag + "\"");
-      obj->set_tag(tag);
+      check_tag(ptr + "/tag", it->get<std::string>());
+      obj->set_tag(it->get<std::string>());
     }
   }
   if (auto it = node.find("layer"); it != node.end()) {
@@ -226,8 +228,13 @@ void Loader::read_components(SceneObject& o, const json& list, const std::string
     }
     const std::string name = type_it->get<std::string>();
     const TypeInfo* type = types::find(name);
-    if (!type || !type->create) {
+    if (!type) {
       problem(cptr + "/type", "unknown component type \"" + name + "\"");
+      continue;
+    }
+    if (!type->create || type->type == typeid(Transform)) {
+      problem(cptr + "/type", type->create ? "the transform is set through \"transform\""
+                                           : name + " cannot be created from content");
       continue;
     }
     Component& c = o.add_component(*type);
@@ -287,8 +294,12 @@ void Loader::read_overrides(SceneObject& o, const json& list, const std::string&
       else problem(optr + "/active", "expected true or false");
     }
     if (auto it = node.find("tag"); it != node.end()) {
-      if (it->is_string()) target->set_tag(it->get<std::string>());
-      else problem(optr + "/tag", "expected a string");
+      if (it->is_string()) {
+        check_tag(optr + "/tag", it->get<std::string>());
+        target->set_tag(it->get<std::string>());
+      } else {
+        problem(optr + "/tag", "expected a string");
+      }
     }
     if (!node.contains("fields")) continue;
     auto type_it = node.find("type");
