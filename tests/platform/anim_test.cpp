@@ -272,6 +272,25 @@ TEST_F(AnimTest, KeysInterpolateLinearlyAndSpeedScalesTime) {
   EXPECT_NEAR(arm_x(), 3.6f, 1e-4f);
 }
 
+TEST_F(AnimTest, CrossFadeBlendsFromTheOldStateToTheNew) {
+  Animator& a = animate(json::parse(R"({
+    "parameters": [{"name": "go", "type": "bool"}],
+    "clips": {"a": {"tracks": [{"joint": "Body/Arm", "position": [[0, 0, 0, 0]]}]},
+              "b": {"tracks": [{"joint": "Body/Arm", "position": [[0, 2, 0, 0]]}]}},
+    "layers": [{"name": "Base", "states": [{"name": "A", "clip": "a", "loop": true}, {"name": "B", "clip": "b", "loop": true}],
+      "transitions": [{"from": "A", "to": "B", "when": [{"param": "go"}], "duration": 0.4}]}]
+  })"));
+  a.set_bool("go", true);
+  // Taken in the first frame, then a quarter of the way per 0.1 s frame.
+  const struct { float x; bool fading; } frames[] = {{0, true}, {0.5f, true}, {1, true}, {1.5f, true}, {2, false}, {2, false}};
+  for (const auto& f : frames) {
+    headless::step(1, kFrame);
+    EXPECT_NEAR(arm_x(), f.x, 1e-4f);
+    EXPECT_EQ(a.is_in_transition(), f.fading) << f.x;
+  }
+  EXPECT_EQ(a.current_state_name(), "B");
+}
+
 TEST_F(AnimTest, RotationKeysFollowTheWorldEulerConvention) {
   Animator& a = animate(json::parse(R"({
     "clips": {"pose": {"tracks": [{"joint": "Body/Arm", "rotation": [[0, 30, 50, 70], [1, 390, 50, 70]]}]}},
