@@ -31,7 +31,7 @@ struct Recorder : Component {
 
 enum class Kind { none, dynamic, kinematic };
 
-struct BoxSpec {
+struct BoxDesc {
   Vec3 position;
   Vec3 size{1};
   Kind body = Kind::none;
@@ -47,7 +47,7 @@ class PhysicsTest : public ::testing::Test {
   }
   void TearDown() override { engine().reset(); }
 
-  SceneObject& make(const std::string& name, const BoxSpec& s, SceneObject* parent = nullptr) {
+  SceneObject& make(const std::string& name, const BoxDesc& s, SceneObject* parent = nullptr) {
     SceneObject& o = scene->create_object(name, parent);
     o.transform().set_position(s.position);
     o.set_layer(s.layer);
@@ -68,7 +68,7 @@ class PhysicsTest : public ::testing::Test {
 
 struct ContactCase {
   const char* name;
-  BoxSpec a, b;
+  BoxDesc a, b;
   bool mask_out;  // layers of a and b set not to collide
   int a_triggers, a_collisions, b_triggers, b_collisions;
 };

@@ -153,7 +153,7 @@ namespace physics {
 
 // Queries see triggers unless told otherwise; layer_mask has bit n set for layer n.
 bool raycast(Vec3 origin, Vec3 direction, float max_distance, std::uint32_t layer_mask, RaycastHit& hit,
-             bool ignore_triggers = false);  // nearest hit; a ray starting inside a box does not hit it
+             bool ignore_triggers = false);  // nearest hit along a normalised direction
 std::vector<BoxCollider*> overlap_sphere(Vec3 center, float radius, std::uint32_t layer_mask = kAllLayers,
                                          bool ignore_triggers = false);  // every collider touched
 
