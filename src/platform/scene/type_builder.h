@@ -45,6 +45,11 @@ class TypeBuilder {
 
   TypeBuilder& priority(int p) { info_.priority = p; return *this; }
   TypeBuilder& singleton() { info_.singleton = true; return *this; }
+  // Checks authored values when content is loaded; returns "" or a plain problem message.
+  TypeBuilder& check(std::string (*fn)(const T&)) {
+    info_.check = [fn](const Component& c) { return fn(static_cast<const T&>(c)); };
+    return *this;
+  }
 
   template <class C, class M>
   TypeBuilder& field(const char* name, M C::*member, bool is_required = false) {

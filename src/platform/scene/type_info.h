@@ -49,6 +49,7 @@ struct TypeInfo {
   std::function<bool(const Component&)> is_instance;                   // is the component a T?
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
+  std::function<std::string(const Component&)> check;  // authored values: "" or a problem (validator)
 
   const MethodInfo* find_method(std::string_view method) const;  // null when unknown
   const FieldInfo* find_field(std::string_view field) const;     // null when unknown

@@ -1,0 +1,132 @@
+// GameManager's declaration, creation and start steps.
+#include "flow/game_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "audio/sound_manager.h"
+#include "core/preferences.h"
+#include "core/reference_manager.h"
+#include "platform/log/log.h"
+#include "platform/scene/type_builder.h"
+#include "ui/ui_manager.h"
+
+namespace tb {
+
+namespace {
+
+std::string check_tables(const GameManager& g) {
+  if (g.totalLevels < 1) return "totalLevels must be at least 1";
+  if (g.DamageUpgrades.empty() || g.BonusUpgrades.empty()) return "DamageUpgrades and BonusUpgrades must not be empty";
+  if (g.CashRequiredForUpgrades.size() < std::max(g.DamageUpgrades.size(), g.BonusUpgrades.size()))
+    return "CashRequiredForUpgrades needs at least as many entries as the longer upgrade table";
+  return "";
+}
+
+}  // namespace
+
+TB_COMPONENT(GameManager) {
+  t.priority(-500).singleton().check(&check_tables);
+  t.field("conflettiPos", &GameManager::conflettiPos);
+  t.field("totalLevels", &GameManager::totalLevels);
+  t.field("currentLevelIndex", &GameManager::currentLevelIndex);
+  t.field("bossIndex", &GameManager::bossIndex);
+  t.field("autoLoad", &GameManager::autoLoad);
+  t.field("testing", &GameManager::testing);
+  t.field("testLevelNo", &GameManager::testLevelNo);
+  t.field("bossLevelPlayerChances", &GameManager::bossLevelPlayerChances);
+  t.field("bossLevelBossChances", &GameManager::bossLevelBossChances);
+  t.field("otherLevelPlayerChances", &GameManager::otherLevelPlayerChances);
+  t.field("aliveOpponents", &GameManager::aliveOpponents);
+  t.field("totalOpponents", &GameManager::totalOpponents);
+  t.field("bloodBlinkTime", &GameManager::bloodBlinkTime);
+  t.field("opponentChances", &GameManager::opponentChances);
+  t.field("explosiveOppenentsMoveSpeed", &GameManager::explosiveOppenentsMoveSpeed);
+  t.field("otherOppenentsMoveSpeed", &GameManager::otherOppenentsMoveSpeed);
+  t.field("gameFail", &GameManager::gameFail);
+  t.field("levelCompleted", &GameManager::levelCompleted);
+  t.field("value", &GameManager::value);
+  t.field("senText", &GameManager::senText, required);
+  t.field("DamageUpgrades", &GameManager::DamageUpgrades);
+  t.field("BonusUpgrades", &GameManager::BonusUpgrades);
+  t.field("CashRequiredForUpgrades", &GameManager::CashRequiredForUpgrades);
+  t.field("CashRequiredForUpgrades2", &GameManager::CashRequiredForUpgrades2);
+  t.method("LoadLevel", &GameManager::LoadLevel);
+  t.method("LoadFromTopToPlayBtn", &GameManager::LoadFromTopToPlayBtn);
+  t.method("OpenMainMenu", &GameManager::OpenMainMenu);
+  t.method("ActiveMainMenu", &GameManager::ActiveMainMenu);
+  t.method("NextLevel", &GameManager::NextLevel);
+  t.method("LevelRetry", &GameManager::LevelRetry);
+  t.method("SceneReload", &GameManager::SceneReload);
+  t.method("ReloadTheScene", &GameManager::ReloadTheScene);
+  t.method("PauseSpline", &GameManager::PauseSpline);
+  t.method("IncreaseSensitivity", &GameManager::IncreaseSensitivity);
+  t.method("DecreaseSensitivity", &GameManager::DecreaseSensitivity);
+  t.method("LevelFail", &GameManager::LevelFail);
+  t.method("GameOver", &GameManager::GameOver);
+  t.method("ActiveUi", &GameManager::ActiveUi);
+  t.method("UpgradeDamage", &GameManager::UpgradeDamage);
+  t.method("UpgradeBonus", &GameManager::UpgradeBonus);
+  t.method("ActivateOutOfCashScreen", &GameManager::ActivateOutOfCashScreen);
+  t.method("ActivateMaxPurchaseLimitReachedScreen", &GameManager::ActivateMaxPurchaseLimitReachedScreen);
+  t.method("DeActivateAlertScreen", &GameManager::DeActivateAlertScreen);
+}
+
+std::string PlainNumber(float v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e9f) return std::to_string(static_cast<long long>(v));
+  std::string s = std::to_string(v);
+  s.erase(s.find_last_not_of('0') + 1);
+  return s;
+}
+
+void GameManager::on_create() {
+  // A scene before this one may have left time stopped or the listener off (the main menu
+  // does both); a fresh play scene always runs.
+  time::set_scale(1);
+  for (AudioListener* l : object().scene()->find_all_of<AudioListener>(true)) l->set_enabled(true);
+
+  opponentChances = Preferences::Instance()->OpponentLives() + 1;
+  UiManager& ui = *UiManager::Instance();
+  ui.OpponentsPanel().set_active(true);
+  ui.CashPanel().set_active(true);
+  log_info("GameManager: opponent chances " + std::to_string(opponentChances));
+}
+
+void GameManager::on_start() {
+  Preferences& prefs = *Preferences::Instance();
+  ReferenceManager& refs = *ReferenceManager::Instance();
+  UiManager& ui = *UiManager::Instance();
+  senText->text = PlainNumber(prefs.Sensitivity());
+  if (autoLoad) LoadLevel();
+  const bool missing = autoLoad && !currentLevel;
+
+  if (prefs.JustLoaded() == 1 || missing) {
+    // Home state; also where a level that failed to load leaves the player.
+    if (!currentLevel && !missing) return;
+    refs.playerTargetPoint->object().set_active(true);
+    Show(ui.homeScreen);
+    if (missing) Show(ui.mainMenu);
+    if (currentLevel) Show(refs.homeScreenCutScene);
+    // The weapon's movementLocked joins with the weapon controller.
+    return;
+  }
+  refs.playerTargetPoint->object().set_active(true);
+  Hide(ui.mainMenu);
+  // Enabling the weapon controller on Weapon joins with the weapon controller.
+  if (currentLevel) currentLevel->set_active(true);
+}
+
+int GameManager::ClampedIndex(int size, int position, const char* what) {
+  if (size <= 0) {
+    log_error(std::string(what) + ": the table is empty");
+    return -1;
+  }
+  const int clamped = std::clamp(position, 0, size - 1);
+  if (clamped != position)
+    log_warning(std::string(what) + ": stored position " + std::to_string(position) + " lies outside the table; using " +
+                std::to_string(clamped));
+  return clamped;
+}
+
+}  // namespace tb

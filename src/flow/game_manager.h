@@ -1,0 +1,98 @@
+#pragma once
+// GameManager: runs the play scene. On every load it picks the level (normal levels wrap around
+// past totalLevels, boss levels alternate by the parity of Level), creates it under levelHolder
+// and opens either the home state (JustLoaded 1) or the level at once. Next level and retry are
+// scene reloads; only Preferences outlives them. The upgrade shop's tables and operations live
+// here too (shop.cpp).
+// Notes: the play scene always starts at time scale 1 with the main listener on, whatever the
+//        scene before it left behind; time stops only while the first-level tutorial shows.
+//        Stored positions and levels are clamped or wrapped before they index anything.
+#include <string>
+#include <vector>
+
+#include "core/singleten.h"
+#include "platform/scene/broadcast.h"
+#include "platform/time/time.h"
+#include "platform/ui/ui.h"
+
+namespace tb {
+
+class GameManager : public Singleten<GameManager> {
+ public:
+  // Level flow.
+  Vec3 conflettiPos{0};
+  int totalLevels = 2;
+  int currentLevelIndex = 0;
+  int bossIndex = 0;
+  ObjectRef currentLevel;
+  bool autoLoad = true;
+  bool testing = false;
+  int testLevelNo = 0;
+  int bossLevelPlayerChances = 4;
+  int bossLevelBossChances = 10;
+  int otherLevelPlayerChances = 3;
+  int aliveOpponents = 0;
+  int totalOpponents = 0;
+  float bloodBlinkTime = 0.075f;
+  int opponentChances = 3;
+  float explosiveOppenentsMoveSpeed = 0.6f;
+  float otherOppenentsMoveSpeed = 0.7f;
+  bool gameFail = false;
+  bool levelCompleted = false;
+  float value = 0;
+  RoutineHandle changeValCo;
+  RoutineHandle cashAddCo;
+  // touchScript (the touch-aiming component) joins with touch aiming; until then the
+  // sensitivity buttons change the stored value only.
+  Ref<Text> senText;
+
+  // Upgrade shop: entry i of an upgrade table is the value after buying rung i; the price
+  // table serves both ladders and is at least as long as the longer one.
+  std::vector<int> DamageUpgrades;
+  std::vector<int> BonusUpgrades;
+  std::vector<int> CashRequiredForUpgrades;
+  std::vector<int> CashRequiredForUpgrades2;
+  static inline Broadcast<> upgradeColorAction;  // raised after every upgrade press
+
+  void on_create() override;
+  void on_start() override;
+
+  // Level choice (level_choice.cpp).
+  void LoadLevel();
+  std::string LevelPath() const;  // resource path the stored progress chooses; sets the indices
+
+  // States and reloads (game_states.cpp).
+  void LoadFromTopToPlayBtn(Component* btn);
+  void OpenMainMenu();
+  void ActiveMainMenu();
+  void NextLevel();
+  void LevelRetry(float del);
+  void SceneReload(float del);
+  void ReloadTheScene();
+  void PauseSpline();
+  void IncreaseSensitivity();
+  void DecreaseSensitivity();
+  void LevelFail(float delay);
+  void GameOver();
+  void ActiveUi();
+  SceneObject* PlayParticles(SceneObject& particles, Vec3 position, float destroyAfter);
+
+  // Shop (shop.cpp).
+  void UpgradeDamage(Component* btn);
+  void UpgradeBonus(Component* btn);
+  void ActivateOutOfCashScreen();
+  void ActivateMaxPurchaseLimitReachedScreen();
+  void DeActivateAlertScreen();
+
+  // A stored position clamped into a table of `size` entries, with a warning; -1 when empty.
+  static int ClampedIndex(int size, int position, const char* what);
+
+ private:
+  void ChangeSensitivity(float step);
+  void ShowHomeCutSceneOverHiddenLevel();
+  void Upgrade(Component* btn, bool damage);
+};
+
+std::string PlainNumber(float v);  // "200", "12.5": labels show numbers without trailing zeros
+
+}  // namespace tb

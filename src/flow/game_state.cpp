@@ -1,0 +1,23 @@
+#include "flow/game_state.h"
+
+#include "flow/game_manager.h"
+#include "ui/ui_manager.h"
+
+namespace tb {
+
+nlohmann::json game_state() {
+  Scene* scene = engine().scene();
+  GameManager* gm = scene ? scene->find_first_of<GameManager>() : nullptr;
+  if (!gm) return nullptr;
+  nlohmann::json out = {{"gameFail", gm->gameFail},
+                        {"levelCompleted", gm->levelCompleted},
+                        {"aliveOpponents", gm->aliveOpponents},
+                        {"totalOpponents", gm->totalOpponents},
+                        {"currentLevelIndex", gm->currentLevelIndex},
+                        {"levelText", nullptr}};
+  if (UiManager* ui = scene->find_first_of<UiManager>())
+    if (Text* label = ui->levelText.get()) out["levelText"] = label->text;
+  return out;
+}
+
+}  // namespace tb
