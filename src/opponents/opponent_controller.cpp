@@ -93,8 +93,9 @@ void OpponentController::on_start() {
   GameManager& gm = *GameManager::Instance();
   lives = gm.opponentChances;
   moveSpeed = object().tag() == "binded" ? gm.explosiveOppenentsMoveSpeed : gm.otherOppenentsMoveSpeed;
-  Dress();
+  // The target first: a dressing fault (a held object missing) must not leave the walk blind.
   target = ReferenceManager::Instance()->FPS;
+  Dress();
 }
 
 void OpponentController::SetOpponentValues() {
