@@ -98,6 +98,8 @@ void CharactersUpdation::on_create() {
   const char* path = self->opponentCat == OpponentCat::E1   ? "Characters/E1New"
                      : self->opponentCat == OpponentCat::E2 ? "Characters/E2New"
                                                             : nullptr;
+  // An authored model that is this very object has nothing to replace.
+  if (!path && enemy.get() == &object()) return;
   Transform* parent = transform().parent();
   if (path) {
     SceneObject* model = resources::load(path);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "encounter_fixture.h"
+#include "platform/content/content.h"
 #include "platform/input/input.h"
 
 namespace tb {
@@ -312,6 +313,68 @@ TEST_F(Opponents, MissingHeldObjectsAreAContainedFault) {
   for (const auto& line : sandbox.lines) logged |= line.level == LogLevel::error && line.text.find("OpponentController") != std::string::npos;
   EXPECT_TRUE(logged) << "the fault is reported against the opponent";
   EXPECT_TRUE(o.target) << "the walk target is still wanted after the dressing";
+}
+
+}  // namespace
+}  // namespace tb
+
+namespace tb {
+namespace {
+
+class ModelSwap : public Opponents {
+ protected:
+  void SetUp() override {
+    previous_ = content::root();
+    content::set_root(std::string(TB_SOURCE_DIR) + "/tests/fixtures/opponents");
+    resources::clear();
+  }
+  void TearDown() override {
+    resources::clear();
+    content::set_root(previous_);
+  }
+  std::string previous_;
+};
+
+TEST_F(ModelSwap, PastTheLastLevelPlainOpponentsAreSwappedAndListedOnceTheLevelShows) {
+  struct Case {
+    int level;
+    bool swapped;
+  };
+  for (Case c : {Case{2, false}, Case{3, true}}) {
+    SCOPED_TRACE(c.level);
+    Encounter fresh;
+    fresh.gm->totalLevels = 3;
+    Preferences::Instance()->Level(c.level);
+    Encounter::Group g = fresh.add_group("G1", {0, 0, 10});
+    const Vec3 places[] = {{0, 0, 10}, {1, 0, 10}, {2, 0, 10}};
+    const OpponentCat cats[] = {OpponentCat::E1, OpponentCat::E3, OpponentCat::E2};
+    for (int i = 0; i < 3; ++i) {
+      OpponentController& o = fresh.add_opponent(g, places[i], cats[i]);
+      auto& swap = o.object().add_component<CharactersUpdation>();
+      if (cats[i] == OpponentCat::E3) swap.enemy.reset(&o.object());  // other kinds keep their authored model
+    }
+    // Created, then hidden at once as the home state does.
+    fresh.level->set_active(true);
+    fresh.level->set_active(false);
+    headless::step_seconds(1);
+    fresh.level->set_active(true);
+    headless::step();
+    ASSERT_EQ(g.manager->aliveEnemies.size(), 3u);
+    ASSERT_EQ(g.manager->allEnemies.size(), 3u);
+    int models = 0;
+    for (const Ref<Transform>& t : g.manager->aliveEnemies) {
+      ASSERT_TRUE(t) << "every listed opponent is alive after the second listing";
+      EXPECT_EQ(t->parent(), &g.container->transform());
+      models += t->object().name().ends_with("New");
+    }
+    EXPECT_EQ(models, c.swapped ? 2 : 0);
+    if (c.swapped) {
+      // The new models go last, at the places of the ones they replaced.
+      EXPECT_EQ(g.manager->aliveEnemies[1]->object().name(), "E1New");
+      EXPECT_NEAR(math::distance(g.manager->aliveEnemies[1]->position(), places[0]), 0, 1e-4f);
+      EXPECT_EQ(g.manager->aliveEnemies[2]->object().name(), "E2New");
+    }
+  }
 }
 
 }  // namespace
