@@ -3,17 +3,11 @@
 #include "platform/audio/audio.h"
 #include "platform/ui/ui.h"
 
-// The managers arrive with the level flow; until then a scene has none of them.
-#if __has_include("flow/game_manager.h") && __has_include("ui/ui_manager.h") && __has_include("audio/sound_manager.h")
-#define TB_WEAPON_HAS_MANAGERS 1
 #include "audio/sound_manager.h"
 #include "flow/game_manager.h"
 #include "ui/ui_manager.h"
-#endif
 
 namespace tb::weapon_links {
-
-#ifdef TB_WEAPON_HAS_MANAGERS
 
 namespace {
 Ref<AudioSource> SoundManager::*field_of(Sound s) {
@@ -54,16 +48,5 @@ void stop(Sound s) {
   if (!bank) return;
   if (AudioSource* src = ((*bank).*field_of(s)).get()) src->stop();
 }
-
-#else
-
-bool game_fail() { return false; }
-bool level_completed() { return false; }
-SceneObject* tutorial() { return nullptr; }
-Image* crosshair() { return nullptr; }
-void play(Sound) {}
-void stop(Sound) {}
-
-#endif
 
 }  // namespace tb::weapon_links

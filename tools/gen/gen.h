@@ -1,0 +1,34 @@
+#pragma once
+// Content generators: the boot and play scenes with their materials, effect and item templates,
+// pictures and the levels built from the compact descriptions in tools/levels/.
+// Each builder adds files to an Output by path under the content root; nothing here reads the
+// runtime, so the same bytes come out on every machine.
+#include <string>
+#include <vector>
+
+#include "gen/build.h"
+
+namespace tbgen {
+
+void build_images(Output& out);      // sprites/ and textures/ (PNG)
+void build_materials(Output& out);   // materials/
+void build_templates(Output& out);   // resources/Effects/, resources/Items/
+void build_scenes(Output& out);      // scenes/Boot.json, scenes/GamePlay.json, scenes/index.json
+void build_scene_content(Output& out);  // all of the above
+
+// Levels from every tools/levels/LevelN.txt into resources/FinalizedLevels/LevelN.json.
+bool build_levels(const std::string& levels_dir, Output& out, std::string& error);
+bool build_level(const std::string& name, const std::string& description, Output& out, std::string& error);
+
+// Level count the play scene is authored with (GameManager.totalLevels).
+inline constexpr int kTotalLevels = 5;
+
+// A chunky jointed figure facing +Z, feet at the origin, about 1.8 tall. Joints: Body, Body/Head,
+// Body/ArmL, Body/ArmR, LegL, LegR (the names the animator clips key).
+struct FigureLook {
+  std::string shirt = "player_shirt", pants = "player_pants", skin = "skin", shoes = "player_shoes", hair = "hair";
+  float right_arm_pitch = 0;  // degrees; negative raises the arm forward
+};
+Node figure(const std::string& name, const FigureLook& look, std::vector<Node> in_right_hand = {});
+
+}  // namespace tbgen

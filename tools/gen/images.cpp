@@ -1,0 +1,150 @@
+// Pictures drawn from distance functions: interface icons (sprites) and weapon skins (textures).
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+// The writer is compiled here, privately, so it cannot clash with another copy in the runtime.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include "gen/gen.h"
+
+namespace tbgen {
+namespace {
+
+using Sdf = std::function<float(float, float)>;  // distance in pixels, negative inside
+
+struct Picture {
+  int w, h;
+  std::vector<float> px;  // premultiplied-free RGBA, 0..1, rows top to bottom
+  Picture(int w_, int h_) : w(w_), h(h_), px(std::size_t(w_) * h_ * 4, 0.0f) {}
+
+  void fill(const Sdf& sdf, Rgba c) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float cover = std::clamp(0.5f - sdf(x + 0.5f, y + 0.5f), 0.0f, 1.0f) * c.a;
+        if (cover <= 0) continue;
+        float* p = &px[(std::size_t(y) * w + x) * 4];
+        const float a = cover + p[3] * (1 - cover);
+        const float src[3] = {c.r, c.g, c.b};
+        for (int i = 0; i < 3; ++i) p[i] = a > 0 ? (src[i] * cover + p[i] * p[3] * (1 - cover)) / a : 0;
+        p[3] = a;
+      }
+  }
+
+  std::string png() const {
+    std::vector<unsigned char> bytes(px.size());
+    for (std::size_t i = 0; i < px.size(); ++i)
+      bytes[i] = static_cast<unsigned char>(std::lround(std::clamp(px[i], 0.0f, 1.0f) * 255.0f));
+    std::string out;
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+        &out, w, h, 4, bytes.data(), w * 4);
+    return out;
+  }
+};
+
+Sdf rounded_box(float cx, float cy, float hw, float hh, float r, float angle_deg = 0) {
+  const float a = angle_deg * 3.14159265f / 180.0f, ca = std::cos(a), sa = std::sin(a);
+  return [=](float x, float y) {
+    const float dx0 = x - cx, dy0 = y - cy;
+    const float dx = std::fabs(ca * dx0 + sa * dy0) - (hw - r), dy = std::fabs(-sa * dx0 + ca * dy0) - (hh - r);
+    const float ox = std::max(dx, 0.0f), oy = std::max(dy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(dx, dy), 0.0f) - r;
+  };
+}
+
+Sdf circle(float cx, float cy, float r) {
+  return [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };
+}
+
+// A hammer at 45 degrees: wooden handle, steel head with a lighter striking face.
+Picture hammer_icon(Rgba handle, Rgba head, Rgba face) {
+  Picture p(128, 128);
+  const Rgba outline = {0.08f, 0.08f, 0.12f, 1};
+  p.fill(rounded_box(60, 70, 12, 50, 10, 45), outline);
+  p.fill(rounded_box(60, 70, 8, 46, 7, 45), handle);
+  p.fill(rounded_box(80, 46, 40, 22, 9, 45), outline);
+  p.fill(rounded_box(80, 46, 36, 18, 7, 45), head);
+  p.fill(rounded_box(96, 62, 14, 18, 5, 45), face);
+  return p;
+}
+
+// A banknote behind a coin.
+Picture cash_icon(Rgba note, Rgba coin, Rgba mark) {
+  Picture p(128, 128);
+  const Rgba outline = {0.08f, 0.08f, 0.12f, 1};
+  p.fill(rounded_box(56, 58, 48, 30, 8, -12), outline);
+  p.fill(rounded_box(56, 58, 44, 26, 6, -12), note);
+  p.fill(circle(56, 58, 12), darker(note, 0.75f));
+  p.fill(circle(88, 86, 30), outline);
+  p.fill(circle(88, 86, 26), coin);
+  p.fill(rounded_box(88, 86, 5, 14, 2), mark);
+  return p;
+}
+
+Picture coin_icon(Rgba coin, Rgba mark) {
+  Picture p(64, 64);
+  p.fill(circle(32, 32, 30), {0.08f, 0.08f, 0.12f, 1});
+  p.fill(circle(32, 32, 26), coin);
+  p.fill(circle(32, 32, 19), darker(coin, 0.85f));
+  p.fill(rounded_box(32, 32, 4, 11, 2), mark);
+  return p;
+}
+
+// A pointing hand for the tutorial: palm, finger, thumb.
+Picture hand_icon() {
+  Picture p(128, 160);
+  const Rgba outline = {0.08f, 0.08f, 0.12f, 1}, skin = {1, 0.86f, 0.72f, 1};
+  p.fill(rounded_box(64, 30, 15, 30, 14), outline);
+  p.fill(rounded_box(64, 100, 42, 44, 22), outline);
+  p.fill(rounded_box(28, 96, 14, 26, 12, -30), outline);
+  p.fill(rounded_box(64, 30, 11, 26, 11), skin);
+  p.fill(rounded_box(64, 100, 38, 40, 20), skin);
+  p.fill(rounded_box(28, 96, 10, 22, 10, -30), skin);
+  return p;
+}
+
+Picture rounded_panel(Rgba fill) {
+  Picture p(128, 128);
+  p.fill(rounded_box(64, 64, 62, 62, 28), darker(fill, 0.7f));
+  p.fill(rounded_box(64, 58, 62, 56, 28), fill);
+  return p;
+}
+
+// Weapon skin: horizontal bands with a highlight, tiling vertically.
+Picture skin(Rgba base) {
+  Picture p(32, 32);
+  p.fill([](float, float) { return -1.0f; }, base);
+  p.fill(rounded_box(16, 8, 16, 3, 0), {1, 1, 1, 0.35f});
+  p.fill(rounded_box(16, 24, 16, 2, 0), darker(base, 0.7f));
+  return p;
+}
+
+}  // namespace
+
+void build_images(Output& out) {
+  const Rgba wood = rgb255(176, 110, 58), steel = rgb255(150, 162, 178), face = rgb255(214, 222, 232);
+  const Rgba grey = rgb255(150, 150, 156), grey_dark = rgb255(110, 110, 116), grey_light = rgb255(190, 190, 196);
+  const Rgba green = rgb255(88, 200, 96), gold = rgb255(255, 200, 40), gold_mark = rgb255(200, 130, 20);
+
+  out.files["sprites/icon_hammer.png"] = hammer_icon(wood, steel, face).png();
+  out.files["sprites/icon_hammer_gray.png"] = hammer_icon(grey_dark, grey, grey_light).png();
+  out.files["sprites/icon_cash.png"] = cash_icon(green, gold, gold_mark).png();
+  out.files["sprites/icon_cash_gray.png"] = cash_icon(grey, grey_light, grey_dark).png();
+  out.files["sprites/icon_coin.png"] = coin_icon(gold, gold_mark).png();
+  out.files["sprites/icon_coin_gray.png"] = coin_icon(grey_light, grey_dark).png();
+  out.files["sprites/icon_hand.png"] = hand_icon().png();
+  out.files["sprites/panel_gray.png"] = rounded_panel(grey).png();
+  out.files["sprites/dummy.png"] = Picture(4, 4).png();
+  out.files["textures/hammer_green.png"] = skin(rgb255(70, 200, 90)).png();
+  out.files["textures/hammer_yellow.png"] = skin(rgb255(250, 210, 50)).png();
+}
+
+}  // namespace tbgen

@@ -1,0 +1,286 @@
+// Levels from compact descriptions: a theme, a route and a few lines of scenery.
+//
+//   theme Theme1                    environment theme of the level
+//   route 0 0, 0 14, 3 28, ...      control points (x z); the first is 0 0, heading +Z
+//   width 3.5                       half width of the walkway (default 3.5)
+//   walls all | walls 0 2           walls (layer 14) beside every route segment, or the listed ones
+//   props crate 1.5 10, cone ...    loose props (layer 8): crate, barrel, cone, bench
+//   pillars -3 30, 3 30             standing pillars (layer 14)
+//   arch 5                          a gate over route point 5
+//
+// '#' starts a comment. Every line is optional except theme and route.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gen/gen.h"
+
+namespace tbgen {
+namespace {
+
+struct Prop {
+  std::string kind;
+  float x, z;
+};
+
+struct Level {
+  std::string theme;
+  std::vector<V2> route;  // x, z
+  float width = 3.5f;
+  bool all_walls = false;
+  std::vector<int> wall_segments;
+  std::vector<Prop> props;
+  std::vector<V2> pillars;
+  std::vector<int> arches;
+};
+
+std::string trim(const std::string& s) {
+  const auto a = s.find_first_not_of(" \t\r");
+  const auto b = s.find_last_not_of(" \t\r");
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// "a b, c d" -> items of whitespace-separated words.
+std::vector<std::vector<std::string>> items(const std::string& rest) {
+  std::vector<std::vector<std::string>> out;
+  std::stringstream all(rest);
+  std::string item;
+  while (std::getline(all, item, ',')) {
+    std::stringstream words(item);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    if (!w.empty()) out.push_back(w);
+  }
+  return out;
+}
+
+bool number(const std::string& s, float& out) {
+  try {
+    std::size_t used = 0;
+    out = std::stof(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool parse(const std::string& text, Level& lv, std::string& error) {
+  std::stringstream in(text);
+  int line_no = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++line_no;
+    line = trim(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    const auto space = line.find_first_of(" \t");
+    const std::string key = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    auto fail = [&](const std::string& what) {
+      error = "line " + std::to_string(line_no) + ": " + what;
+      return false;
+    };
+    auto point = [&](const std::vector<std::string>& w, std::size_t at, V2& p) {
+      return w.size() == at + 2 && number(w[at], p.x) && number(w[at + 1], p.y);
+    };
+    if (key == "theme") {
+      lv.theme = trim(rest);
+    } else if (key == "route") {
+      for (const auto& w : items(rest)) {
+        V2 p;
+        if (!point(w, 0, p)) return fail("a route point is two numbers");
+        lv.route.push_back(p);
+      }
+    } else if (key == "width") {
+      if (!number(trim(rest), lv.width) || lv.width <= 0) return fail("width is a positive number");
+    } else if (key == "walls") {
+      std::stringstream w(rest);
+      for (std::string x; w >> x;) {
+        float v;
+        if (x == "all") lv.all_walls = true;
+        else if (number(x, v)) lv.wall_segments.push_back(int(v));
+        else return fail("walls takes 'all' or segment numbers");
+      }
+    } else if (key == "props") {
+      for (const auto& w : items(rest)) {
+        Prop p;
+        V2 at;
+        if (!point(w, 1, at)) return fail("a prop is a kind and two numbers");
+        p.kind = w[0];
+        if (p.kind != "crate" && p.kind != "barrel" && p.kind != "cone" && p.kind != "bench")
+          return fail("unknown prop '" + p.kind + "'");
+        p.x = at.x;
+        p.z = at.y;
+        lv.props.push_back(p);
+      }
+    } else if (key == "pillars") {
+      for (const auto& w : items(rest)) {
+        V2 p;
+        if (!point(w, 0, p)) return fail("a pillar is two numbers");
+        lv.pillars.push_back(p);
+      }
+    } else if (key == "arch") {
+      std::stringstream w(rest);
+      for (std::string x; w >> x;) {
+        float v;
+        if (!number(x, v)) return fail("arch takes route point numbers");
+        lv.arches.push_back(int(v));
+      }
+    } else {
+      return fail("unknown key '" + key + "'");
+    }
+  }
+  if (lv.theme.empty()) return (error = "no theme", false);
+  if (lv.route.size() < 2) return (error = "a route needs at least two points", false);
+  if (lv.route[0].x != 0 || lv.route[0].y != 0) return (error = "the route starts at 0 0", false);
+  for (int a : lv.arches)
+    if (a < 0 || a >= int(lv.route.size())) return (error = "arch at a route point that does not exist", false);
+  return true;
+}
+
+struct Look {
+  std::string wall, cap, tile, edge;
+};
+Look look_of(const std::string& theme) {
+  if (theme == "Theme2") return {"sand", "wall_cap", "path_tile", "crate_band"};
+  if (theme == "Theme3") return {"ice", "snow", "snow", "ice"};
+  if (theme == "Dark" || theme == "BossEnv") return {"rock", "enemy_dark", "rock", "enemy_dark"};
+  return {"wall", "wall_cap", "path_tile", "path_edge"};
+}
+
+float yaw_deg(V2 a, V2 b) { return std::atan2(b.x - a.x, b.y - a.y) * 180.0f / 3.14159265f; }
+
+Node box(const std::string& name, int layer, const std::string& material, V3 at, V3 size, float yaw,
+         bool loose = false) {
+  Node n = prim(name, "cube", material, at, size, {0, yaw, 0});
+  n.layer(layer).comp("BoxCollider", {{"size", js(V3{1, 1, 1})}});
+  if (loose) n.comp("Rigidbody", {{"mass", 1.0f}});
+  return n;
+}
+
+Node prop(const Prop& p, int index) {
+  const std::string name = p.kind + std::to_string(index);
+  const float yaw = float((index * 37) % 60 - 30);
+  Node n(name);
+  n.layer(8).pos({p.x, 0, p.z}).euler({0, yaw, 0}).comp("Rigidbody", {{"mass", 1.0f}});
+  auto collider = [&](V3 center, V3 size) {
+    n.comp("BoxCollider", {{"center", js(center)}, {"size", js(size)}});
+  };
+  if (p.kind == "crate") {
+    collider({0, 0.4f, 0}, {0.8f, 0.8f, 0.8f});
+    n.child(prim("Box", "cube", "crate", {0, 0.4f, 0}, {0.8f, 0.8f, 0.8f}).layer(8))
+        .child(prim("Band", "cube", "crate_band", {0, 0.4f, 0}, {0.84f, 0.16f, 0.84f}).layer(8));
+  } else if (p.kind == "barrel") {
+    collider({0, 0.5f, 0}, {0.7f, 1.0f, 0.7f});
+    n.child(prim("Drum", "cylinder", "barrel", {0, 0.5f, 0}, {0.7f, 0.5f, 0.7f}).layer(8))
+        .child(prim("Band", "cylinder", "barrel_band", {0, 0.7f, 0}, {0.73f, 0.05f, 0.73f}).layer(8));
+  } else if (p.kind == "cone") {
+    collider({0, 0.35f, 0}, {0.5f, 0.7f, 0.5f});
+    n.child(prim("Base", "cube", "barrel_band", {0, 0.03f, 0}, {0.6f, 0.06f, 0.6f}).layer(8))
+        .child(prim("Cone", "cylinder", "cone", {0, 0.38f, 0}, {0.34f, 0.32f, 0.34f}).layer(8))
+        .child(prim("Stripe", "cylinder", "wall_cap", {0, 0.45f, 0}, {0.3f, 0.05f, 0.3f}).layer(8));
+  } else {
+    collider({0, 0.45f, 0}, {1.6f, 0.9f, 0.6f});
+    n.child(prim("Seat", "cube", "bench", {0, 0.45f, 0}, {1.6f, 0.12f, 0.6f}).layer(8))
+        .child(prim("Back", "cube", "bench", {0, 0.85f, -0.26f}, {1.6f, 0.5f, 0.1f}).layer(8))
+        .child(prim("LegL", "cube", "barrel_band", {-0.65f, 0.2f, 0}, {0.1f, 0.4f, 0.5f}).layer(8))
+        .child(prim("LegR", "cube", "barrel_band", {0.65f, 0.2f, 0}, {0.1f, 0.4f, 0.5f}).layer(8));
+  }
+  return n;
+}
+
+Node level_tree(const std::string& name, const Level& lv) {
+  const Look look = look_of(lv.theme);
+  Node path("Path");
+  J points = J::array();
+  for (V2 p : lv.route) points.push_back(js(V3{p.x, 0, p.y}));
+  path.comp("SplinePath", {{"points", points}}).comp("SetFPS_Spline");
+
+  Node floor("Floor");
+  Node walls("Walls");
+  for (std::size_t i = 0; i + 1 < lv.route.size(); ++i) {
+    const V2 a = lv.route[i], b = lv.route[i + 1];
+    const float len = std::hypot(b.x - a.x, b.y - a.y), yaw = yaw_deg(a, b);
+    const V3 mid{(a.x + b.x) / 2, 0, (a.y + b.y) / 2};
+    const std::string n = std::to_string(i);
+    floor.child(prim("Edge" + n, "cube", look.edge, {mid.x, -0.06f, mid.z}, {lv.width * 2 + 0.6f, 0.1f, len}, {0, yaw, 0}));
+    floor.child(prim("Tile" + n, "cube", look.tile, {mid.x, -0.03f, mid.z}, {lv.width * 2, 0.1f, len}, {0, yaw, 0}));
+    bool wall = lv.all_walls;
+    for (int s : lv.wall_segments) wall = wall || s == int(i);
+    if (!wall) continue;
+    const float r = yaw * 3.14159265f / 180.0f, side = lv.width + 0.5f;
+    const float rx = std::cos(r), rz = -std::sin(r);  // the segment's right, in the ground plane
+    for (int s : {-1, 1}) {
+      const std::string w = (s < 0 ? "WallL" : "WallR") + n;
+      const V3 at{mid.x + rx * side * s, 0.6f, mid.z + rz * side * s};
+      walls.child(box(w, 14, look.wall, at, {0.4f, 1.2f, len * 0.92f}, yaw));
+      walls.child(prim(w + "Cap", "cube", look.cap, {at.x, 1.25f, at.z}, {0.5f, 0.1f, len * 0.92f + 0.1f}, {0, yaw, 0})
+                      .layer(14));
+    }
+  }
+  for (std::size_t i = 1; i + 1 < lv.route.size(); ++i) {
+    const V2 p = lv.route[i];
+    floor.child(prim("Joint" + std::to_string(i), "cylinder", look.tile, {p.x, -0.03f, p.y},
+                     {lv.width * 2, 0.05f, lv.width * 2}));
+  }
+  for (std::size_t i = 0; i < lv.pillars.size(); ++i) {
+    const V2 p = lv.pillars[i];
+    walls.child(box("Pillar" + std::to_string(i), 14, "pillar", {p.x, 1.5f, p.y}, {0.8f, 3.0f, 0.8f}, 0));
+  }
+  Node scenery("Scenery");
+  for (std::size_t i = 0; i < lv.arches.size(); ++i) {
+    const std::size_t at = std::size_t(lv.arches[i]);
+    const V2 p = lv.route[at], q = lv.route[at + 1 < lv.route.size() ? at + 1 : at - 1];
+    const float yaw = at + 1 < lv.route.size() ? yaw_deg(p, q) : yaw_deg(q, p);
+    Node arch("Arch" + std::to_string(i));
+    arch.pos({p.x, 0, p.y}).euler({0, yaw, 0});
+    const float half = lv.width + 0.6f;
+    arch.child(prim("PostL", "cube", look.wall, {-half, 2.0f, 0}, {0.6f, 4.0f, 0.6f}))
+        .child(prim("PostR", "cube", look.wall, {half, 2.0f, 0}, {0.6f, 4.0f, 0.6f}))
+        .child(prim("Beam", "cube", "podium", {0, 4.2f, 0}, {half * 2 + 1.0f, 0.6f, 0.7f}));
+    scenery.child(std::move(arch));
+  }
+  Node props("Props");
+  for (std::size_t i = 0; i < lv.props.size(); ++i) props.child(prop(lv.props[i], int(i)));
+
+  Node root(name);
+  root.comp("LoadAndSetEnvironment", {{"EnvName", lv.theme}})
+      .comp("LevelScript")
+      .child(std::move(path))
+      .child(std::move(floor))
+      .child(std::move(walls))
+      .child(std::move(props))
+      .child(std::move(scenery));
+  return root;
+}
+
+}  // namespace
+
+bool build_level(const std::string& name, const std::string& description, Output& out, std::string& error) {
+  Level lv;
+  if (!parse(description, lv, error)) {
+    error = name + ": " + error;
+    return false;
+  }
+  out.json("resources/FinalizedLevels/" + name + ".json", level_tree(name, lv).to_json());
+  return true;
+}
+
+bool build_levels(const std::string& levels_dir, Output& out, std::string& error) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(levels_dir, ec))
+    if (e.path().extension() == ".txt") files.push_back(e.path());
+  if (ec) return (error = "cannot read " + levels_dir, false);
+  std::sort(files.begin(), files.end());
+  for (const fs::path& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!build_level(f.stem().string(), text.str(), out, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace tbgen

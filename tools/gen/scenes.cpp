@@ -1,0 +1,330 @@
+// The boot scene and the play scene "GamePlay": managers, player rig, cameras, world, sounds.
+#include "gen/scenes.h"
+#include "gen/ui_kit.h"
+
+namespace tbgen {
+namespace {
+
+using namespace kit;
+
+// Every effect source of the sound bank, in its declared order, with its clip's loudness.
+struct SoundDef {
+  const char* name;
+  float volume;
+  bool loop;
+};
+constexpr SoundDef kSounds[] = {
+    {"wallBreak", 0.8f, false},     {"glassBreak", 0.8f, false},    {"bodyHit", 0.9f, false},
+    {"doorBreak", 0.8f, false},     {"hit", 0.9f, false},           {"hit2", 0.9f, false},
+    {"hit3", 0.9f, false},          {"head", 1.0f, false},          {"headShotVoice", 1.0f, false},
+    {"objectFall", 0.7f, false},    {"tootaHua", 0.7f, false},      {"rockBreak", 0.8f, false},
+    {"mudBreak", 0.8f, false},      {"HammerThrow", 0.8f, true},    {"collectHammer", 0.8f, false},
+    {"pullHammerBack", 0.8f, false}, {"maleScream", 0.8f, false},   {"femaleScream", 0.8f, false},
+    {"monsterBossScream", 1.0f, false}, {"levelCompleteEffect", 1.0f, false}, {"upgradeSound", 0.9f, false},
+    {"cantDoEffect", 0.8f, false},  {"coinCollect", 0.7f, false},   {"paperCash", 0.7f, false},
+    {"giftUnlock", 1.0f, false},    {"buyFeature", 0.9f, false},    {"clickSound", 0.7f, false},
+    {"walkSound", 0.4f, true},      {"armourHit", 0.9f, false},     {"armourBreak", 1.0f, false},
+    {"gameOver", 1.0f, false},      {"gameOver2", 0.9f, false},     {"jump", 0.8f, false},
+    {"land", 0.8f, false},          {"blip", 0.6f, false},          {"pain1", 0.8f, false},
+    {"pain2", 0.8f, false},         {"pain3", 0.9f, false},         {"pain4", 0.9f, false},
+    {"femalePain", 0.8f, false},    {"falling", 0.8f, false},       {"letsGo", 0.9f, false},
+};
+
+Node sound_bank() {
+  Node bank("SoundManager");
+  J fields = J::object();
+  for (const SoundDef& s : kSounds) {
+    Node src(s.name);
+    J f = {{"clip", s.name}, {"volume", s.volume}};
+    if (s.loop) f["loop"] = true;
+    // The walking sound's object is switched on when a level starts; it plays from then on.
+    const bool walk = std::string(s.name) == "walkSound";
+    f["play_on_enable"] = walk;
+    if (walk) src.active(false);
+    src.comp("AudioSource", f);
+    bank.child(std::move(src));
+    fields[s.name] = std::string("SoundManager/") + s.name;
+  }
+  bank.comp("SoundManager", fields);
+  return bank;
+}
+
+// The hammer: a wooden handle with a grip and a steel head, held by the handle's end.
+Node hammer() {
+  Node head("Head");
+  head.pos({0, 0.78f, 0})
+      .layer(9)
+      .comp("MeshRenderer", {{"shape", "cube"}, {"materials", J::array({"hammer_steel"})}})
+      .scale({0.5f, 0.26f, 0.26f})
+      .comp("BoxCollider", {{"size", js(V3{1, 1, 1})}});
+  Node w("Weapon");
+  w.layer(9)
+      .pos({0, -0.56f, 0.04f})
+      .euler({55, 0, 0})
+      .comp("Rigidbody", {{"is_kinematic", true}, {"use_gravity", false}, {"collision_detection", "continuous"}})
+      .comp("BoxCollider", {{"center", js(V3{0, 0.38f, 0})}, {"size", js(V3{0.12f, 0.82f, 0.12f})}})
+      .child(prim("Handle", "cylinder", "hammer_wood", {0, 0.36f, 0}, {0.09f, 0.42f, 0.09f}).layer(9))
+      .child(prim("Grip", "cylinder", "hammer_grip", {0, 0.06f, 0}, {0.11f, 0.1f, 0.11f}).layer(9))
+      .child(std::move(head))
+      .child(prim("FaceL", "cylinder", "hammer_face", {-0.27f, 0.78f, 0}, {0.24f, 0.04f, 0.24f}, {0, 0, 90}).layer(9))
+      .child(prim("FaceR", "cylinder", "hammer_face", {0.27f, 0.78f, 0}, {0.24f, 0.04f, 0.24f}, {0, 0, 90}).layer(9));
+  return w;
+}
+
+FigureLook player_look() {
+  FigureLook look;
+  look.right_arm_pitch = -70;
+  return look;
+}
+
+// Player rig: the path follower carries the aim holder, which carries the cameras and the figure.
+Node player_rig() {
+  Node cams("CameraRig");
+  cams.pos({0.75f, 2.15f, -2.7f}).euler({11, -4, 0});
+  Node main_cam("nonBlurCam");
+  main_cam.tag("MainCamera")
+      .comp("Camera", {{"fov", 60.0f}, {"near", 0.1f}, {"far", 400.0f}, {"clear", "sky"}})
+      .comp("AudioListener")
+      .comp("DepthOfFieldEffect", {{"focus_distance", 8.0f}, {"focus_range", 10.0f}}, false);
+  Node blur_cam("blurCam");
+  blur_cam.comp("Camera", {{"depth", 1.0f}, {"clear", "depth"}, {"culling_mask", 0}})
+      .comp("BlurEffect", {{"radius", 8.0f}}, false);
+  cams.child(std::move(main_cam)).child(std::move(blur_cam));
+
+  std::vector<Node> held;
+  held.push_back(hammer());
+  Node holder("fps_Holder");
+  holder.child(std::move(cams)).child(figure("PLAYER", player_look(), std::move(held)));
+
+  Node target("playerTargetPoint");
+  target.pos({0, 1.35f, 0.3f}).active(false);
+  Node rig("FPS");
+  rig.tag("Player").comp("PathFollower", {{"speed", 4.0f}, {"turn_along_path", true}})
+      .child(std::move(holder))
+      .child(std::move(target));
+  return rig;
+}
+
+Node tree(const std::string& name, V3 at, float s) {
+  Node t(name);
+  t.pos(at).scale({s, s, s})
+      .child(prim("Trunk", "cylinder", "trunk", {0, 0.9f, 0}, {0.35f, 0.9f, 0.35f}))
+      .child(prim("Crown", "sphere", "leaves", {0, 2.3f, 0}, {2.0f, 1.8f, 2.0f}))
+      .child(prim("Top", "sphere", "leaves_light", {0.2f, 3.2f, 0.1f}, {1.2f, 1.1f, 1.2f}));
+  return t;
+}
+
+Node cactus(const std::string& name, V3 at, float s) {
+  Node c(name);
+  c.pos(at).scale({s, s, s})
+      .child(prim("Stem", "capsule", "cactus", {0, 1.4f, 0}, {0.6f, 1.4f, 0.6f}))
+      .child(prim("ArmL", "capsule", "cactus", {-0.55f, 1.6f, 0}, {0.34f, 0.5f, 0.34f}))
+      .child(prim("ArmR", "capsule", "cactus", {0.5f, 2.0f, 0}, {0.3f, 0.45f, 0.3f}))
+      .child(prim("Dune", "sphere", "sand", {0, 0, 0}, {3.0f, 0.6f, 3.0f}));
+  return c;
+}
+
+Node crystal(const std::string& name, V3 at, float s) {
+  Node c(name);
+  c.pos(at).scale({s, s, s})
+      .child(prim("Shard", "cube", "ice", {0, 1.2f, 0}, {0.9f, 2.4f, 0.9f}, {0, 45, 12}))
+      .child(prim("ShardSmall", "cube", "ice", {0.8f, 0.6f, 0.3f}, {0.6f, 1.2f, 0.6f}, {0, 20, -18}))
+      .child(prim("Mound", "sphere", "snow", {0, 0, 0}, {3.2f, 0.8f, 3.2f}));
+  return c;
+}
+
+// Scenery on both sides of the routes, one group per side and band of distance.
+template <class Make>
+Node deco_group(const std::string& name, Make make, bool active, float seed) {
+  Node g(name);
+  g.active(active);
+  int i = 0;
+  for (float z = -10; z <= 150; z += 14) {
+    const float wobble = float((int(z * 7 + seed * 13) % 9) - 4);
+    const float s = 1.0f + 0.08f * float((i * 5 + int(seed)) % 5);
+    g.child(make("L" + std::to_string(i), V3{-16 - wobble - seed, 0, z + wobble}, s));
+    g.child(make("R" + std::to_string(i), V3{17 + wobble + seed, 0, z - wobble}, s));
+    ++i;
+  }
+  return g;
+}
+
+Node environment() {
+  Node env("Environment");
+  Node sun("Sun");
+  sun.euler({48, -35, 0})
+      .comp("Light", {{"type", "directional"}, {"color", js(rgb255(255, 240, 214))}, {"intensity", 1.15f},
+                      {"shadows", true}, {"shadow_strength", 0.45f}});
+  Node floor = prim("Floor", "plane", "floor", {0, -0.02f, 70}, {30, 1, 30});
+  floor.comp("BoxCollider", {{"center", js(V3{0, -0.5f, 0})}, {"size", js(V3{10, 1, 10})}});
+  Node dark("DarkEnv");
+  dark.active(false);
+  env.child(std::move(sun)).child(std::move(floor)).child(std::move(dark));
+  env.child(deco_group("Theme1Deco", tree, true, 0));
+  env.child(deco_group("Theme2Deco", cactus, false, 2));
+  env.child(deco_group("Theme3Deco", crystal, false, 4));
+  return env;
+}
+
+// What the home screen shows ahead of the player: a gang of toughs on a podium, idling.
+Node home_cut_scene() {
+  Node scene("HomeCutScene");
+  scene.active(false).pos({0, 0, 7.5f}).euler({0, 180, 0});
+  scene.child(prim("Podium", "cylinder", "podium", {0, 0.1f, 0}, {4.2f, 0.1f, 4.2f}));
+  const struct { const char* name; float x; FigureLook look; } gang[] = {
+      {"Tough", 0, {"enemy_red", "enemy_dark", "skin", "player_shoes", "enemy_dark"}},
+      {"ToughL", -1.5f, {"enemy_green", "enemy_dark", "skin", "player_shoes", "hair"}},
+      {"ToughR", 1.5f, {"enemy_dark", "enemy_red", "skin", "player_shoes", "enemy_dark"}},
+  };
+  for (const auto& g : gang) {
+    Node f = figure(g.name, g.look);
+    f.pos({g.x, 0.2f, std::abs(g.x) * 0.4f}).comp("Animator", {{"controller", "example"}});
+    scene.child(std::move(f));
+  }
+  return scene;
+}
+
+Node animator_sources() {
+  Node holder("AnimatorSources");
+  holder.active(false);
+  for (const char* name : {"Baseball", "ThrowObjects", "Simple", "StandUp"}) {
+    Node a(name);
+    a.comp("Animator", {{"controller", "example"}});
+    holder.child(std::move(a));
+  }
+  return holder;
+}
+
+J reference_fields() {
+  const std::string holder = "FPS/fps_Holder/";
+  const std::string arm = holder + "PLAYER/Body/ArmR/";
+  auto effect = [](const char* name) { return J{{"template", std::string("Effects/") + name}}; };
+  return {
+      {"blurCam", holder + "CameraRig/blurCam"},
+      {"nonBlurCam", holder + "CameraRig/nonBlurCam"},
+      {"LaserExplosion", effect("LaserExplosion")},
+      {"confletti", effect("confletti")},
+      {"opponentHit", effect("opponentHit")},
+      {"wallHit", effect("wallHit")},
+      {"fallOnGround", effect("fallOnGround")},
+      {"bloodParticles", effect("bloodParticles")},
+      {"smokeParticles", effect("smokeParticles")},
+      {"FPS", "FPS"},
+      {"PLAYER", holder + "PLAYER"},
+      {"Weapon", arm + "Weapon"},
+      {"playerTargetPoint", "FPS/playerTargetPoint"},
+      {"levelHolder", "LevelHolder"},
+      {"envHolder", "Environment"},
+      {"hammerSkin", arm + "Weapon/Head"},
+      {"fps_Holder", "FPS/fps_Holder"},
+      {"env_light", "Environment/Sun"},
+      {"env_floor", "Environment/Floor"},
+      {"baseballAnimator", "AnimatorSources/Baseball"},
+      {"throwObjectsAnimator", "AnimatorSources/ThrowObjects"},
+      {"simpleAnimator", "AnimatorSources/Simple"},
+      {"standUpAnimator", "AnimatorSources/StandUp"},
+      {"darkEnvSkyBox", "sky_dark"},
+      {"brightEnvSkyBox", "sky_bright"},
+      {"openEnvSkyBox", "sky_open"},
+      {"theme1", "sky_theme1"},
+      {"theme2", "sky_theme2"},
+      {"theme3", "sky_theme3"},
+      {"itemsToThrow", J::array({J{{"template", "Items/Crate"}}, J{{"template", "Items/Barrel"}}})},
+      {"darkEnv", "Environment/DarkEnv"},
+      {"whiteImage", "Canvas/blinkScreen"},
+      {"hammerGreen", "hammer_green"},
+      {"hammerYellow", "hammer_yellow"},
+      {"theme1Objects", J::array({"Environment/Theme1Deco"})},
+      {"theme2Objects", J::array({"Environment/Theme2Deco"})},
+      {"theme3Objects", J::array({"Environment/Theme3Deco"})},
+      {"homeScreenCutScene", "HomeCutScene"},
+      {"FadeInEnemyMat", "fade_enemy"},
+  };
+}
+
+J game_manager_fields() {
+  return {
+      {"totalLevels", kTotalLevels},
+      {"autoLoad", true},
+      {"testing", false},
+      {"testLevelNo", 1},
+      {"conflettiPos", js(V3{0, 3, 6})},
+      {"senText", "Canvas/mainMenu/Sensitivity/senText"},
+      {"DamageUpgrades", J::array({50, 60, 72, 86, 100, 120, 140, 165, 190, 220})},
+      {"BonusUpgrades", J::array({5, 10, 15, 22, 30, 40, 52, 66, 82, 100})},
+      {"CashRequiredForUpgrades", J::array({0, 100, 180, 300, 450, 650, 900, 1200, 1600, 2100})},
+      {"CashRequiredForUpgrades2", J::array({0, 120, 220, 360, 540, 780, 1080, 1440, 1920, 2520})},
+  };
+}
+
+Node manager(const std::string& type, J fields = J::object()) {
+  Node n(type);
+  n.comp(type, std::move(fields));
+  return n;
+}
+
+J gameplay() {
+  J objects = J::array();
+  objects.push_back(manager("Preferences").to_json());
+  objects.push_back(manager("GameManager", game_manager_fields()).to_json());
+  objects.push_back(manager("ReferenceManager", reference_fields()).to_json());
+  objects.push_back(manager("UiManager", ui_manager_fields()).to_json());
+  objects.push_back(manager("MainMenuReferences", {{"grayBg", "panel_gray"},
+                                                   {"grayHammerIcon", "icon_hammer_gray"},
+                                                   {"grayCashIcon", "icon_cash_gray"},
+                                                   {"grayCashTextIcon", "icon_coin_gray"},
+                                                   {"dummy", "dummy"}})
+                        .to_json());
+  objects.push_back(sound_bank().to_json());
+  objects.push_back(environment().to_json());
+  objects.push_back(player_rig().to_json());
+  objects.push_back(Node("LevelHolder").to_json());
+  objects.push_back(home_cut_scene().to_json());
+  objects.push_back(animator_sources().to_json());
+  objects.push_back(gameplay_canvas().to_json());
+  return {{"objects", objects}};
+}
+
+J boot() {
+  Node cam("Main Camera");
+  cam.tag("MainCamera").comp("Camera", {{"clear", "color"}, {"background", js(rgb255(64, 140, 240))}});
+
+  Node fill = ui("Fill", stretch(10));
+  J f = image(kGold, true, 24, true, false);
+  f["fill_method"] = "horizontal";
+  f["fill_amount"] = 0.1f;
+  fill.comp("Image", f);
+  Node bar = panel("LoadingBar", centered({0.5f, 0}, {0, 420}, {780, 84}), kGlass, 42);
+  bar.child(std::move(fill));
+
+  Node tap = label("TapToPlay", centered({0.5f, 0}, {0, 260}, {800, 100}), "TAP TO PLAY", 64);
+  tap.active(false);
+
+  Node canvas = ui("Canvas", stretch());
+  canvas.comp("Canvas", {{"mode", "overlay"}})
+      .child(veil("Sky", rgb255(64, 140, 240), false))
+      .child(panel("Hill", centered({0.5f, 0}, {0, 0}, {2200, 1100}), rgb255(120, 206, 110), 540))
+      .child(icon("Hammer", centered({0.5f, 0.5f}, {0, 330}, {420, 420}), "icon_hammer"))
+      .child(label("Title", centered({0.5f, 0.5f}, {0, 20}, {1040, 200}), "THROWBACK", 160, kGold))
+      .child(label("Loading", centered({0.5f, 0}, {0, 540}, {600, 90}), "LOADING...", 52))
+      .child(std::move(bar))
+      .child(label("Progress", centered({0.5f, 0}, {0, 330}, {400, 90}), "0%", 60))
+      .child(std::move(tap));
+
+  Node splash("SplashScreen");
+  splash.comp("SplashScreen", {{"slidderFillerImg", "Canvas/LoadingBar/Fill"},
+                               {"tapToPlay", "Canvas/TapToPlay"},
+                               {"progressText", "Canvas/Progress"}});
+  J objects = J::array({manager("Preferences").to_json(), cam.to_json(), canvas.to_json(), splash.to_json()});
+  return {{"objects", objects}};
+}
+
+}  // namespace
+
+void build_scenes(Output& out) {
+  out.json("scenes/index.json", {{"scenes", J::array({"Boot", "GamePlay"})}});
+  out.json("scenes/Boot.json", boot());
+  out.json("scenes/GamePlay.json", gameplay());
+}
+
+}  // namespace tbgen
