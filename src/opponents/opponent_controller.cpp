@@ -19,13 +19,13 @@ TB_COMPONENT(OpponentController) {
   t.field("reward", &OpponentController::reward);
   t.field("opponentType", &OpponentController::opponentType);
   t.field("opponentCat", &OpponentController::opponentCat);
-  t.field("myTrigger", &OpponentController::myTrigger, required);
+  t.field("myTrigger", &OpponentController::myTrigger);
   t.field("moveTowardsPlayer", &OpponentController::moveTowardsPlayer);
   t.field("moveSpeed", &OpponentController::moveSpeed);
   t.field("standing", &OpponentController::standing);
   t.field("alive", &OpponentController::alive);
-  t.field("forcePoint", &OpponentController::forcePoint, required);
-  t.field("weaponHolder", &OpponentController::weaponHolder, required);
+  t.field("forcePoint", &OpponentController::forcePoint);
+  t.field("weaponHolder", &OpponentController::weaponHolder);
   t.field("chair", &OpponentController::chair);
   t.field("activeRagdollObjects", &OpponentController::activeRagdollObjects);
   t.field("health", &OpponentController::health);
@@ -119,11 +119,13 @@ void OpponentController::Dress() {
     case OpponentType::Chair: source = &refs.throwObjectsAnimator; chairOn = true; break;
   }
   if (Animator* a = animator(); a && *source) a->set_controller((*source)->controller);
+  if (chair) chair->object().set_active(chairOn);
+  // A figure authored without a holder carries nothing; a holder short of children is a fault.
+  if (!weaponHolder) return;
   Transform& holder = *weaponHolder;
   set_active(holder, 0, vase);
   set_active(holder, 1, bat);
   if (lampSet) set_active(holder, 2, lamp);
-  if (chair) chair->object().set_active(chairOn);
 }
 
 void OpponentController::on_update() {

@@ -12,13 +12,14 @@
 namespace tb {
 
 struct OpponentTuning {
-  std::vector<float> E1_power, E1_HeadShotDamage;
-  std::vector<float> E2_power, E2_HeadShotDamage;
-  std::vector<float> E3_power, E3_HeadShotDamage;
-  std::vector<float> EF_power, EF_HeadShotDamage;
-  std::vector<float> B1_power, B1_HeadShotDamage;
-  std::vector<float> B2_power, B2_HeadShotDamage;
-  int E1_reward = 0, E2_reward = 0, E3_reward = 0, EF_reward = 0, B1_reward = 0, B2_reward = 0;
+  // Defaults stand in for tables a scene does not author; levels tune them.
+  std::vector<float> E1_power{100, 125, 150}, E1_HeadShotDamage{1, 2, 2};
+  std::vector<float> E2_power{100, 125, 150}, E2_HeadShotDamage{2, 2, 3};
+  std::vector<float> E3_power{150, 175, 200}, E3_HeadShotDamage{2, 3, 3};
+  std::vector<float> EF_power{100, 100, 150}, EF_HeadShotDamage{1, 1, 2};
+  std::vector<float> B1_power{200, 250, 300}, B1_HeadShotDamage{3, 3, 4};
+  std::vector<float> B2_power{250, 300, 350}, B2_HeadShotDamage{3, 4, 4};
+  int E1_reward = 10, E2_reward = 15, E3_reward = 20, EF_reward = 15, B1_reward = 30, B2_reward = 40;
 
   struct Row {
     const std::vector<float>* power;
