@@ -18,7 +18,11 @@ void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
   vec4 world = model * vec4(a_position, 1.0);
   v_world = world.xyz;
-  v_normal = normalize(transpose(inverse(mat3(model))) * a_normal);
+  // For a rotation times a scale the inverse transpose is the rotation over the scale: cheaper
+  // than inverting per vertex.
+  mat3 m = mat3(model);
+  vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  v_normal = normalize(m * (a_normal / max(scale2, vec3(1e-8))));
   v_uv = a_uv;
   v_shadow_pos = u_light_view_proj * world;
   gl_Position = u_view_proj * world;

@@ -213,6 +213,19 @@ TEST_F(ContentTest, ReloadReplacesEveryObject) {
   EXPECT_NE(engine().scene()->find_first_of<Solo>(), nullptr);
 }
 
+TEST_F(ContentTest, ReloadFromAHookWaitsForTheEndOfTheFrame) {
+  ASSERT_TRUE(scenes::load("Beta"));
+  headless::step();
+  ObjectRef old_root(engine().scene()->find("BetaRoot"));
+  Reloader::armed = true;
+  Reloader::scene_kept = false;
+  headless::step();
+  EXPECT_TRUE(Reloader::scene_kept);
+  EXPECT_FALSE(old_root);
+  ASSERT_NE(engine().scene()->find("BetaRoot"), nullptr);
+  EXPECT_EQ(engine().scene()->name(), "Beta");
+}
+
 TEST_F(ContentTest, BackgroundLoadHoldsAtNineTenthsThenSwapsAtTheEndOfAFrame) {
   struct Closing : Subsystem {
     std::vector<std::string> names;

@@ -1,6 +1,7 @@
 #include "content_types.h"
 
 #include "platform/scene/asset_registry.h"
+#include "platform/scene/engine.h"
 #include "platform/scene/type_builder.h"
 
 using namespace content_test;
@@ -27,6 +28,13 @@ void Killer::on_create() {
   if (tb::SceneObject* s = spawn.get()) tb::instantiate(*s, &transform());
 }
 void Counter::on_update() { updates().push_back(object().scene()->name()); }
+void Reloader::on_update() {
+  if (!armed) return;
+  armed = false;
+  tb::Scene* before = tb::engine().scene();
+  tb::scenes::reload();
+  scene_kept = tb::engine().scene() == before && !object().is_destroyed();
+}
 }  // namespace content_test
 
 TB_COMPONENT_NAMED(Probe, "ContentProbe") {
@@ -59,6 +67,7 @@ TB_COMPONENT_NAMED(Killer, "ContentKiller") {
   t.field("spawn", &Killer::spawn);
 }
 TB_COMPONENT_NAMED(Counter, "ContentCounter") {}
+TB_COMPONENT_NAMED(Reloader, "ContentReloader") {}
 
 [[maybe_unused]] static const bool probe_kinds = [] {
   tb::assets::add_kind({"probe", "probes", ".txt",

@@ -66,4 +66,11 @@ struct Counter : tb::Component {
 };
 std::vector<std::string>& updates();
 
+// Once armed, its next update reloads the scene and notes whether it was still in place after.
+struct Reloader : tb::Component {
+  static inline bool armed = false;
+  static inline bool scene_kept = false;
+  void on_update() override;
+};
+
 }  // namespace content_test

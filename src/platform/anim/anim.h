@@ -14,10 +14,18 @@
 //        first evaluation and by rebind(); their pose at binding is the rest pose that layers blend
 //        over. Only properties some clip keys are written; keying the object itself ("") takes its
 //        local pose from whoever else moves it.
-//        rebind() and set_controller() reset every parameter to its default and every layer to its
-//        default state; layer weights and speed are kept.
+//        rebind() resets every parameter and returns every layer to its default state, keeping
+//        layer weights and speed; set_controller() starts the new controller from its defaults.
+//        A state entered by a transition starts at time 0; events of a layer fire whatever its weight.
 //        Rotation keys are Euler angles interpolated linearly (so a key pair can spin past 180).
 //        Controllers are shared, read-only once parsed; a std::shared_ptr keeps one alive.
+// File: {"parameters": [{"name", "type": "bool"|"trigger", "default"}],
+//        "clips": {"name": {"length", "tracks": [{"joint", "position"|"rotation"|"scale": [[t, x, y, z]]}],
+//                           "events": [{"time", "method", "arg"}]}},
+//        "layers": [{"name", "weight", "default", "states": [{"name", "clip", "speed", "loop"}],
+//                    "transitions": [{"from": state|"any", "to", "when": [{"param", "is"}],
+//                                     "exit_time", "duration", "to_self"}]}]}
+//        A clip a state names that is not inline is read from the clips folder (<name>.json).
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -97,20 +97,28 @@ void GlRenderer::draw_list(const draw2d::DrawList& list, int width, int height) 
   glBindVertexArray(ui_vao_);
   glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui_vertices_.size() * sizeof(draw2d::Vertex)), ui_vertices_.data(), GL_STREAM_DRAW);
+  // Neighbouring batches with the same image go out as one draw.
   GLint first = 0;
+  GLsizei pending = 0;
   GLuint bound = 0;
   for (const auto& b : list.batches) {
     const GLsizei n = GLsizei(b.vertices.size());
     if (n == 0) continue;
     const GLuint tex = image_for(b.image);
-    if (tex != bound) {
-      glBindVertexArray(ui_vao_);  // image_for may bind other state
-      glBindTexture(GL_TEXTURE_2D, tex);
-      bound = tex;
+    if (tex != bound && pending) {
+      glBindTexture(GL_TEXTURE_2D, bound);
+      glDrawArrays(GL_TRIANGLES, first, pending);
+      ++draw_calls_;
+      first += pending;
+      pending = 0;
     }
-    glDrawArrays(GL_TRIANGLES, first, n);
+    bound = tex;
+    pending += n;
+  }
+  if (pending) {
+    glBindTexture(GL_TEXTURE_2D, bound);
+    glDrawArrays(GL_TRIANGLES, first, pending);
     ++draw_calls_;
-    first += n;
   }
   glDisable(GL_BLEND);
 }

@@ -210,7 +210,7 @@ class Camera : public Component {
 // Full-screen blur of everything drawn so far; on while enabled, on a camera's object.
 class BlurEffect : public Component {
  public:
-  float radius = 6.0f;  // reference pixels
+  float radius = 10.0f;  // reference pixels
   int iterations = 2;
 };
 

@@ -9,6 +9,7 @@ namespace tb {
 class Lifecycle {
  public:
   static void activate(SceneObject& root);        // root became active in a live scene
+  static void create_and_enable(std::vector<Ref<Component>>& list);  // by priority, then list order
   static void deactivate(SceneObject& root);      // root stopped being active in the hierarchy
   static void enable(Component& c);
   static void disable(Component& c);

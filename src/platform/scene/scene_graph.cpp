@@ -27,6 +27,10 @@ void collect_all(SceneObject& o, std::vector<Ref<Component>>& out) {
 void Lifecycle::activate(SceneObject& root) {
   std::vector<Ref<Component>> list;
   collect_active(root, list);
+  create_and_enable(list);
+}
+
+void Lifecycle::create_and_enable(std::vector<Ref<Component>>& list) {
   std::stable_sort(list.begin(), list.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
     return a.raw()->type_->priority < b.raw()->type_->priority;
   });
@@ -175,19 +179,7 @@ void Scene::go_live() {
   // One pass over the whole scene so priorities order creation across every root.
   std::vector<Ref<Component>> list;
   for (const auto& root : roots_) collect_active(*root, list);
-  std::stable_sort(list.begin(), list.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-    return a.raw()->type_->priority < b.raw()->type_->priority;
-  });
-  for (const Ref<Component>& ref : list) {
-    Component* c = ref.get();
-    if (!c || !c->object_->active_in_hierarchy()) continue;
-    if (!c->created_) {
-      c->created_ = true;
-      contain(c, "create", [&] { c->on_create(); });
-    }
-    c = ref.get();
-    if (c && c->enabled_ && !c->live_ && c->object_->active_in_hierarchy()) Lifecycle::enable(*c);
-  }
+  Lifecycle::create_and_enable(list);
 }
 
 SceneObject& Scene::create_object(std::string name, SceneObject* parent) {

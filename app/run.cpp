@@ -1,0 +1,152 @@
+#include "run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/content/content.h"
+#include "platform/haptics/haptics.h"
+#include "platform/headless/driver.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+#include "platform/render/screen.h"
+#include "platform/scene/engine.h"
+#if TB_HAS_DESKTOP
+#include "platform/audio/audio.h"
+#include "platform/desktop/audio_openal.h"
+#include "platform/desktop/desktop.h"
+#endif
+
+namespace tb::app {
+namespace {
+
+bool has_display() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+// Clicks the buttons scripted with --press when their frame comes.
+void apply_presses(const Options& o, long long frame) {
+  for (const Press& p : o.presses) {
+    if (p.frame != frame) continue;
+    if (Button* b = ui::find_button(p.button))
+      ui::click(*b);
+    else
+      log_error("--press: no active button named '" + p.button + "' at frame " + std::to_string(frame));
+  }
+}
+
+void wire_world_canvases() {
+  ui::set_world_to_screen([](Vec3 world) -> std::optional<Vec3> {
+    Camera* cam = Camera::main();
+    if (!cam) return std::nullopt;
+    const Vec3 s = cam->world_to_screen(world);
+    if (s.z <= 0) return std::nullopt;
+    return s;
+  });
+}
+
+int finish(const Options&, long long) { return 0; }
+
+int run_headless(const Options& o) {
+  const long long frames = o.frames.value_or(600);
+  const auto wall_start = std::chrono::steady_clock::now();
+  for (long long f = 1; f <= frames; ++f) {
+    apply_presses(o, f);
+    engine().frame(headless::kFrameTime);
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+  Scene* scene = engine().scene();
+  log_print("headless: frames=" + std::to_string(frames) + " scene=" + (scene ? scene->name() : "none") +
+            " sim_seconds=" + std::to_string(frames * double(headless::kFrameTime)) +
+            " wall_seconds=" + std::to_string(wall) + " errors=" + std::to_string(log_error_count()));
+  return finish(o, frames);
+}
+
+#if TB_HAS_DESKTOP
+int run_windowed(const Options& o) {
+  DesktopOptions d;
+  std::string error;
+  std::unique_ptr<DesktopHost> host = DesktopHost::open(d, error);
+  if (!host) {
+    log_error("cannot open a window: " + error);
+    return 1;
+  }
+  static haptics::NullBackend no_haptics;
+  haptics::set_backend(&no_haptics);
+  static std::unique_ptr<audio::Backend> sound = desktop::make_openal_backend();
+  audio::set_backend(sound.get());
+  const bool shooting = !o.screenshot.empty();
+  const long long frames = o.frames.value_or(shooting ? 120 : -1);
+  std::vector<PointerEvent> events;
+  auto last = std::chrono::steady_clock::now();
+  long long f = 0;
+  while (frames < 0 || f < frames) {
+    events.clear();
+    if (!host->pump_events(events)) break;
+    for (const PointerEvent& e : events) {
+      const auto action = e.phase == PointerEvent::down ? input::PointerAction::down
+                          : e.phase == PointerEvent::up ? input::PointerAction::up
+                                                        : input::PointerAction::move;
+      input::push_pointer(e.finger, action, e.position);
+      if (e.finger != 0) continue;
+      if (e.phase == PointerEvent::down) ui::pointer_down(e.position);
+      else if (e.phase == PointerEvent::up) ui::pointer_up(e.position);
+      else ui::pointer_move(e.position);
+    }
+    ++f;
+    apply_presses(o, f);
+    const auto now = std::chrono::steady_clock::now();
+    // Screenshots use the fixed frame time so they are reproducible.
+    const float dt = shooting || !o.presses.empty() ? headless::kFrameTime : std::chrono::duration<float>(now - last).count();
+    last = now;
+    engine().frame(std::min(dt, 0.1f));
+    host->render_frame();
+    host->present();
+  }
+  if (shooting && !host->screenshot(o.screenshot)) {
+    log_error("cannot write the screenshot " + o.screenshot);
+    return 1;
+  }
+  return finish(o, f);
+}
+#endif
+
+}  // namespace
+
+int run_game(const Options& o) {
+  if (!o.record.empty() || !o.replay.empty()) {
+    log_error("--record and --replay are not available in this build yet");
+    return 2;
+  }
+  if (o.autoplay) {
+    log_error("--autoplay is not available in this build yet");
+    return 2;
+  }
+  std::string error;
+  if (!physics::load_layers(content::root() + "/physics/layers.json", &error))
+    log_warning("physics layers: " + error + "; every layer collides");
+  const std::string start = scenes::start_scene();
+  if (start.empty() || !scenes::load(start)) {
+    log_error("cannot open the start scene listed in " + content::root() + "/scenes/index.json");
+    return 1;
+  }
+  wire_world_canvases();
+  const bool windowed = !o.headless && (has_display() || !o.screenshot.empty());
+#if TB_HAS_DESKTOP
+  if (windowed) return run_windowed(o);
+#else
+  if (windowed && !o.screenshot.empty()) {
+    log_error("--screenshot needs the desktop backends, which this build lacks");
+    return 1;
+  }
+#endif
+  return run_headless(o);
+}
+
+}  // namespace tb::app
