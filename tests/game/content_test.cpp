@@ -56,6 +56,7 @@ TEST(GeneratedContent, LevelDescriptionsAreChecked) {
       {"theme Theme1\nroute 0 0, 0 10\nprops sofa 1 2", "unknown prop 'sofa'"},
       {"theme Theme1\nroute 0 0, 0 10\narch 4", "arch"},
       {"theme Theme1\nroute 0 0, 0 10\nlava 3", "unknown key 'lava'"},
+      {"theme Theme1\nroute 0 0, 0 10\nsounds 2 1", "a sound is an id and two numbers"},
   };
   for (const auto& c : cases) {
     tbgen::Output out;

@@ -191,6 +191,24 @@ Node cash_burst() {
   return burst;
 }
 
+// A tuning slider for the camera's depth-of-field focus, kept hidden in the shipped layout.
+Node focus_slider() {
+  Node handle = panel("Handle", centered({0, 0.5f}, {0, 0}, {kTouch, kTouch}), kWhite, 65);
+  Node fill = panel("Fill", Rect{{0, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0.5f}}, kBlue, 30);
+  Node s = panel("FocusSlider", centered(kBottom, {0, 900}, {800, 60}), kGlass, 30, true);
+  s.active(false)
+      .comp("Slider", {{"min_value", 1.0f},
+                       {"max_value", 40.0f},
+                       {"value", 8.0f},
+                       {"fill_rect", "Canvas/FocusSlider/Fill"},
+                       {"handle_rect", "Canvas/FocusSlider/Handle"},
+                       {"on_value_changed", J::array({bind("Canvas/FocusSlider", "Focus", "control")})}})
+      .comp("Sliders")
+      .child(std::move(fill))
+      .child(std::move(handle));
+  return s;
+}
+
 }  // namespace
 
 Node gameplay_canvas() {
@@ -210,6 +228,7 @@ Node gameplay_canvas() {
       .child(alert("maxPurchaseLimitReachedScreen", "LIMIT REACHED", "Play a level to unlock more upgrades.",
                    "icon_hammer_gray"))
       .child(cash_burst())
+      .child(focus_slider())
       .child(label("headShotAlert", centered(kCenter, {0, 0}, {600, 130}), "HEADSHOT!", 86, kRed).active(false));
   return canvas;
 }
