@@ -1,6 +1,7 @@
 // The upgrade shop: damage and bonus ladders, purchase limits, alerts and greyed buttons.
 #include "flow/shop.h"
 
+#include <charconv>
 #include <string>
 
 #include "audio/sound_manager.h"
@@ -109,11 +110,10 @@ void ColorSetter::on_enable() {
 void ColorSetter::on_disable() { GameManager::upgradeColorAction.remove(this); }
 
 void ColorSetter::SetColor() {
+  const std::string& label = cashRequiredToBuyText->text;
   int price = 0;
-  try {
-    price = std::stoi(cashRequiredToBuyText->text);
-  } catch (const std::logic_error&) {
-    log_warning("ColorSetter: price label \"" + cashRequiredToBuyText->text + "\" is not a number");
+  if (std::from_chars(label.data(), label.data() + label.size(), price).ec != std::errc()) {
+    log_warning("ColorSetter: price label \"" + label + "\" is not a number");
     return;
   }
   if (Preferences::Instance()->Cash() >= price) return;

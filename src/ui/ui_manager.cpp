@@ -94,6 +94,7 @@ void UiManager::PlayerHealthBarEffect() {
   const float f = playerFiller->fill_amount();
   if (f <= 0.35f && firstTime) {
     firstTime = false;
+    firstTime1 = false;  // red passes the yellow stage too, so a later hit cannot turn it yellow
     ColourHealthBar(red);
     Ref<Image> fill = playerFiller;
     blinkTween = Tween::value(1.0f, 0.0f, 0.1f, [fill](float a) {

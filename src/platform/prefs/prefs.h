@@ -23,7 +23,7 @@ inline constexpr int format_version = 1;              // written into every file
 inline constexpr const char* file_name = "prefs.json";
 
 // Location.
-void set_data_dir(std::string dir);  // use dir (the --data-dir option); empty: back to the default
+void set_data_dir(std::string dir);  // use dir (the --data-dir option), empty for the default; reloads
 std::string data_dir();              // override, else $THROWBACK_DATA_DIR, else $XDG_DATA_HOME or
                                      // ~/.local/share, plus "/throwback"
 std::string file_path();             // data_dir() + "/prefs.json"

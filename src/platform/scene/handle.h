@@ -19,11 +19,14 @@ struct Slot {
   std::uint32_t next_free = 0;
 };
 
+// Where empty handles point: its generation never matches theirs (0), so alive() needs no null test.
+inline Slot empty_slot{};
+
 // A slot claimed by a live object; valid while the object lives.
 struct Handle {
-  Slot* slot = nullptr;
+  Slot* slot = &empty_slot;
   std::uint32_t generation = 0;
-  bool alive() const { return slot && slot->generation == generation; }
+  bool alive() const { return slot->generation == generation; }
 };
 
 Handle acquire_handle();             // claim a slot for a new object

@@ -1,0 +1,181 @@
+#include "platform/input/recording.h"
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/render/screen.h"
+#include "platform/scene/engine.h"
+
+namespace tb::input {
+namespace {
+
+const char* phase_name(TouchPhase p) {
+  switch (p) {
+    case TouchPhase::began: return "began";
+    case TouchPhase::moved: return "moved";
+    case TouchPhase::stationary: return "stationary";
+    case TouchPhase::ended: return "ended";
+    case TouchPhase::cancelled: return "cancelled";
+  }
+  return "stationary";
+}
+
+Vec2 screen_centre() { return Vec2(float(screen::width()), float(screen::height())) * 0.5f; }
+Vec2 reference_centre() { return Vec2(screen::kReferenceWidth, screen::kReferenceHeight) * 0.5f; }
+Vec2 to_reference(Vec2 p) { return (p - screen_centre()) / screen::reference_scale() + reference_centre(); }
+Vec2 to_screen(Vec2 p) { return (p - reference_centre()) * screen::reference_scale() + screen_centre(); }
+
+struct ReplayFrame {
+  std::vector<PointerEvent> events;
+  std::vector<std::string> presses;
+};
+
+// Writes after the input latch so each line holds exactly what the frame consumed.
+class Recorder : public Subsystem {
+ public:
+  static Recorder& get() {
+    static Recorder* instance = [] {
+      touch_count();  // the input latch must be registered first: we read what it latched
+      auto* r = new Recorder();
+      engine().add_subsystem(r);
+      return r;
+    }();
+    return *instance;
+  }
+
+  void latch_input() override {
+    if (!out_) return;
+    nlohmann::json touches = nlohmann::json::array();
+    for (int i = 0; i < touch_count(); ++i) {
+      const Touch t = touch(i);
+      const Vec2 p = to_reference(t.position);
+      touches.push_back({{"finger", t.finger}, {"phase", phase_name(t.phase)}, {"x", p.x}, {"y", p.y}});
+    }
+    nlohmann::json events = last_frame().to_json()["events"];
+    for (auto& e : events) {
+      const Vec2 p = to_reference({e["x"].get<float>(), e["y"].get<float>()});
+      e["x"] = p.x;
+      e["y"] = p.y;
+    }
+    nlohmann::json line = {{"frame", recorded_++}, {"touches", touches}, {"events", events}};
+    if (!presses_.empty()) line["presses"] = presses_;
+    presses_.clear();
+    *out_ << line.dump() << '\n';
+  }
+
+  void reset() override {
+    stop();
+    replay_.clear();
+    next_ = 0;
+    replaying_ = false;
+    handler_ = nullptr;
+  }
+
+  void stop() {
+    if (out_) out_->flush();
+    out_.reset();
+    presses_.clear();
+    recorded_ = 0;
+  }
+
+  std::unique_ptr<std::ofstream> out_;
+  long long recorded_ = 0;
+  std::vector<std::string> presses_;
+  std::vector<ReplayFrame> replay_;
+  std::size_t next_ = 0;
+  bool replaying_ = false;
+  PressHandler handler_;
+};
+
+bool parse_action(const std::string& s, PointerAction& out) {
+  if (s == "down") out = PointerAction::down;
+  else if (s == "move") out = PointerAction::move;
+  else if (s == "up") out = PointerAction::up;
+  else if (s == "cancel") out = PointerAction::cancel;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+bool start_recording(const std::string& path) {
+  Recorder& r = Recorder::get();
+  r.stop();
+  auto file = std::make_unique<std::ofstream>(path, std::ios::trunc);
+  if (!*file) {
+    log_error("record: cannot write " + path);
+    return false;
+  }
+  r.out_ = std::move(file);
+  return true;
+}
+
+bool start_replay(const std::string& path) {
+  Recorder& r = Recorder::get();
+  std::ifstream in(path);
+  if (!in) {
+    log_error("replay: cannot read " + path);
+    return false;
+  }
+  std::vector<ReplayFrame> frames;
+  std::string text;
+  for (int line_no = 1; std::getline(in, text); ++line_no) {
+    if (text.empty()) continue;
+    auto fail = [&](const std::string& why) {
+      log_error("replay: " + path + ":" + std::to_string(line_no) + ": " + why);
+      return false;
+    };
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object() || !j.contains("frame") || !j["frame"].is_number_integer()) return fail("not a frame line");
+    const long long frame = j["frame"].get<long long>();
+    if (frame < 0 || frame < (long long)frames.size() - 1) return fail("frames out of order");
+    frames.resize(std::size_t(frame) + 1);
+    ReplayFrame& f = frames.back();
+    for (const auto& e : j.value("events", nlohmann::json::array())) {
+      PointerEvent pe;
+      if (!e.is_object() || !e.contains("x") || !e.contains("y") || !e["x"].is_number() || !e["y"].is_number() ||
+          !parse_action(e.value("action", std::string()), pe.action))
+        return fail("bad event");
+      pe.finger = e.value("finger", 0);
+      pe.position = to_screen({e["x"].get<float>(), e["y"].get<float>()});
+      f.events.push_back(pe);
+    }
+    for (const auto& p : j.value("presses", nlohmann::json::array()))
+      if (p.is_string()) f.presses.push_back(p.get<std::string>());
+  }
+  r.replay_ = std::move(frames);
+  r.next_ = 0;
+  r.replaying_ = true;
+  return true;
+}
+
+void recording_frame() {
+  Recorder& r = Recorder::get();
+  if (!r.replaying_ || r.next_ >= r.replay_.size()) return;
+  const ReplayFrame& f = r.replay_[r.next_++];
+  for (const PointerEvent& e : f.events) push_pointer(e.finger, e.action, e.position);
+  if (r.handler_)
+    for (const std::string& name : f.presses) r.handler_(name);
+}
+
+void stop_recording() { Recorder::get().stop(); }
+bool is_recording() { return bool(Recorder::get().out_); }
+bool is_replaying() { return Recorder::get().replaying_; }
+bool replay_finished() {
+  const Recorder& r = Recorder::get();
+  return r.replaying_ && r.next_ >= r.replay_.size();
+}
+
+void record_press(const std::string& button) {
+  Recorder& r = Recorder::get();
+  if (r.out_) r.presses_.push_back(button);
+}
+
+void set_replay_press_handler(PressHandler handler) { Recorder::get().handler_ = std::move(handler); }
+
+}  // namespace tb::input

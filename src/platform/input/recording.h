@@ -1,0 +1,28 @@
+#pragma once
+// Input recording: every frame's latched input written as one JSON line, and played back.
+//   {"frame": 12, "touches": [{"finger": 0, "phase": "moved", "x": 540, "y": 700}],
+//    "events": [{"finger": 0, "action": "move", "x": 540, "y": 700}], "presses": ["Play"]}
+// Notes: positions are in the 1080 x 1920 reference space (origin bottom left, y up), so a file
+//        recorded in a window replays headless and back. `frame` counts from the first frame after
+//        start_recording / start_replay. Replay pushes each frame's events before that frame's
+//        latch, so with the same seed and fixed frame time the run repeats exactly; "touches" is
+//        for reading only. Call recording_frame() once before every engine().frame().
+//        Recording and replay end at engine().reset(); a replay past its last line does nothing.
+#include <functional>
+#include <string>
+
+namespace tb::input {
+
+bool start_recording(const std::string& path);  // truncates the file; false when it cannot open it
+bool start_replay(const std::string& path);     // reads it whole; false when unreadable or malformed
+void recording_frame();                          // per-frame hook: replays this frame's events and presses
+void stop_recording();                           // flush and close the file (also at exit is fine)
+bool is_recording();
+bool is_replaying();
+bool replay_finished();                          // every recorded frame has been pushed
+
+void record_press(const std::string& button);    // a button the app pressed by name this frame
+using PressHandler = std::function<void(const std::string& button)>;
+void set_replay_press_handler(PressHandler handler);  // presses found in the file go here
+
+}  // namespace tb::input

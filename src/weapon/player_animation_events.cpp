@@ -1,0 +1,35 @@
+#include "weapon/player_animation_events.h"
+
+#include "platform/log/log.h"
+#include "platform/scene/type_builder.h"
+#include "weapon/throw_weapon_controller.h"
+
+namespace tb {
+
+TB_COMPONENT(PlayerAnimationEvents) {
+  t.field("Hammer", &PlayerAnimationEvents::Hammer, required);
+  t.field("WeaponHolder", &PlayerAnimationEvents::WeaponHolder);
+  t.method("ThrowWeapon", &PlayerAnimationEvents::ThrowWeapon);
+  t.method("PauseMovementOfFPS", &PlayerAnimationEvents::PauseMovementOfFPS);
+  t.method("Slomo", &PlayerAnimationEvents::Slomo);
+}
+
+namespace {
+ThrowWeaponController& controller_on(const Ref<Transform>& hammer) {
+  auto* c = hammer->object().get_component<ThrowWeaponController>();
+  if (!c) raise_fault("no ThrowWeaponController on " + hammer->object().path());
+  return *c;
+}
+}  // namespace
+
+void PlayerAnimationEvents::ThrowWeapon() {
+  log_info("animation event: ThrowWeapon");
+  controller_on(Hammer).InitiateMovement();
+}
+
+void PlayerAnimationEvents::PauseMovementOfFPS() {
+  log_info("animation event: PauseMovementOfFPS");
+  controller_on(Hammer).PauseFPSMovement();
+}
+
+}  // namespace tb
