@@ -9,11 +9,18 @@
 #include "platform/haptics/haptics.h"
 #include "platform/headless/driver.h"
 #include "platform/input/input.h"
+#include "platform/input/recording.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+#include "state_out.h"
 #include "platform/render/screen.h"
 #include "platform/scene/engine.h"
 #if TB_HAS_DESKTOP
+#include "platform/audio/audio.h"
+#include "platform/desktop/audio_openal.h"
 #include "platform/desktop/desktop.h"
 #endif
 
@@ -26,18 +33,72 @@ bool has_display() {
   return (x && *x) || (w && *w);
 }
 
-int finish(const Options&, long long) { return 0; }
+void press_button(const std::string& name) {
+  if (Button* b = ui::find_button(name))
+    ui::click(*b);
+  else
+    log_error("press: no active button named '" + name + "' at frame " + std::to_string(engine().clock().frame + 1));
+}
+
+// Clicks the buttons scripted with --press when their frame comes; feeds a recording or replay.
+void before_frame(const Options& o, long long frame) {
+  for (const Press& p : o.presses) {
+    if (p.frame != frame) continue;
+    input::record_press(p.button);
+    press_button(p.button);
+  }
+  input::recording_frame();
+}
+
+// Starts --record or --replay; false when the file cannot be used.
+bool start_input_file(const Options& o) {
+  if (!o.record.empty() && !input::start_recording(o.record)) {
+    log_error("cannot record to " + o.record);
+    return false;
+  }
+  if (!o.replay.empty()) {
+    if (!input::start_replay(o.replay)) {
+      log_error("cannot replay " + o.replay);
+      return false;
+    }
+    input::set_replay_press_handler(press_button);
+  }
+  return true;
+}
+
+void wire_world_canvases() {
+  ui::set_world_to_screen([](Vec3 world) -> std::optional<Vec3> {
+    Camera* cam = Camera::main();
+    if (!cam) return std::nullopt;
+    const Vec3 s = cam->world_to_screen(world);
+    if (s.z <= 0) return std::nullopt;
+    return s;
+  });
+}
+
+int finish(const Options& o, long long frames) {
+  input::stop_recording();
+  const bool flushed = prefs::flush();
+  if (!o.state_out.empty() && !write_state(o.state_out, frames)) return 1;
+  return flushed ? 0 : 1;
+}
 
 int run_headless(const Options& o) {
-  const long long frames = o.frames.value_or(600);
+  // A replay without --frames runs to the end of the recording.
+  const long long frames = o.frames.value_or(o.replay.empty() ? 600 : -1);
   const auto wall_start = std::chrono::steady_clock::now();
-  for (long long f = 1; f <= frames; ++f) engine().frame(headless::kFrameTime);
+  long long f = 0;
+  while (frames < 0 ? !input::replay_finished() : f < frames) {
+    ++f;
+    before_frame(o, f);
+    engine().frame(headless::kFrameTime);
+  }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   Scene* scene = engine().scene();
-  log_print("headless: frames=" + std::to_string(frames) + " scene=" + (scene ? scene->name() : "none") +
+  log_print("headless: frames=" + std::to_string(f) + " scene=" + (scene ? scene->name() : "none") +
             " sim_seconds=" + std::to_string(frames * double(headless::kFrameTime)) +
             " wall_seconds=" + std::to_string(wall) + " errors=" + std::to_string(log_error_count()));
-  return finish(o, frames);
+  return finish(o, f);
 }
 
 #if TB_HAS_DESKTOP
@@ -51,6 +112,8 @@ int run_windowed(const Options& o) {
   }
   static haptics::NullBackend no_haptics;
   haptics::set_backend(&no_haptics);
+  static std::unique_ptr<audio::Backend> sound = desktop::make_openal_backend();
+  audio::set_backend(sound.get());
   const bool shooting = !o.screenshot.empty();
   const long long frames = o.frames.value_or(shooting ? 120 : -1);
   std::vector<PointerEvent> events;
@@ -59,16 +122,23 @@ int run_windowed(const Options& o) {
   while (frames < 0 || f < frames) {
     events.clear();
     if (!host->pump_events(events)) break;
+    if (input::is_replaying()) events.clear();  // the recording drives the input
     for (const PointerEvent& e : events) {
       const auto action = e.phase == PointerEvent::down ? input::PointerAction::down
                           : e.phase == PointerEvent::up ? input::PointerAction::up
                                                         : input::PointerAction::move;
       input::push_pointer(e.finger, action, e.position);
+      if (e.finger != 0) continue;
+      if (e.phase == PointerEvent::down) ui::pointer_down(e.position);
+      else if (e.phase == PointerEvent::up) ui::pointer_up(e.position);
+      else ui::pointer_move(e.position);
     }
     ++f;
+    before_frame(o, f);
     const auto now = std::chrono::steady_clock::now();
     // Screenshots use the fixed frame time so they are reproducible.
-    const float dt = shooting ? headless::kFrameTime : std::chrono::duration<float>(now - last).count();
+    const bool fixed = shooting || !o.presses.empty() || !o.record.empty() || !o.replay.empty();
+    const float dt = fixed ? headless::kFrameTime : std::chrono::duration<float>(now - last).count();
     last = now;
     engine().frame(std::min(dt, 0.1f));
     host->render_frame();
@@ -85,10 +155,6 @@ int run_windowed(const Options& o) {
 }  // namespace
 
 int run_game(const Options& o) {
-  if (!o.record.empty() || !o.replay.empty()) {
-    log_error("--record and --replay are not available in this build yet");
-    return 2;
-  }
   if (o.autoplay) {
     log_error("--autoplay is not available in this build yet");
     return 2;
@@ -101,6 +167,8 @@ int run_game(const Options& o) {
     log_error("cannot open the start scene listed in " + content::root() + "/scenes/index.json");
     return 1;
   }
+  wire_world_canvases();
+  if (!start_input_file(o)) return 1;
   const bool windowed = !o.headless && (has_display() || !o.screenshot.empty());
 #if TB_HAS_DESKTOP
   if (windowed) return run_windowed(o);

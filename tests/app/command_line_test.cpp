@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+// Runs the built game with arguments; stdout and stderr together.
+Result run(const std::string& args) {
+  const std::string cmd = std::string(TB_THROWBACK_BIN) + " " + args + " 2>&1";
+  Result r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+  const int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("tb_cli_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string data() const { return "--data-dir " + dir.string(); }
+  std::filesystem::path dir;
+};
+
+TEST_F(CommandLineTest, OptionsAndExitCodes) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string needle;
+  } cases[] = {
+      {"--version", 0, "throwback "},
+      {"--bogus", 2, "usage: throwback"},
+      {"--frames", 2, "--frames needs"},
+      {"--frames ten", 2, "whole number"},
+      {"--press Play", 2, "NAME@FRAME"},
+      {"--headless --frames 10", 0, "headless: frames=10"},
+      {"--validate", 0, "content ok:"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.args + " " + data());
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.needle), std::string::npos) << c.args << "\n" << r.out;
+  }
+}
+
+TEST_F(CommandLineTest, PrintPrefsOnAnEmptyAndOnAGarbledStore) {
+  const std::string defaults =
+      "level=0\nbossLevel=0\njustLoaded=1\ngiftIndex=0\nopponentLives=3\ncash=0\nweaponDamage=50\n"
+      "bonus=5\ncurrentCashRequiredIndexForDamageUpgrade=1\ncurrentCashRequiredIndexForBonusUpgrade=1\n"
+      "sensitivity=200\nlevelStatus=0\nlevelsIteration=0\n";
+  Result r = run("--print-prefs " + data());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, defaults);
+  std::ofstream(dir / "prefs.json") << "\x01\x02{garbage";
+  r = run("--print-prefs " + data());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("warning"), std::string::npos);
+  EXPECT_NE(r.out.find(defaults), std::string::npos);
+  bool kept_aside = false;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    kept_aside |= e.path().filename().string().rfind("prefs.json.corrupt.", 0) == 0;
+  EXPECT_TRUE(kept_aside);
+}
+
+TEST_F(CommandLineTest, SetPrefWritesThroughAndStateOutReportsIt) {
+  const std::string state = (dir / "state.json").string();
+  Result r = run("--set-pref cash=120 --set-pref sensitivity=12.5 --headless --frames 2 --state-out " + state + " " + data());
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::ifstream in(state);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"cash\": 120"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"sensitivity\": 12.5"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"frames\": 2"), std::string::npos) << text;
+  r = run("--set-pref nosuchkey=1 " + data());
+  EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
