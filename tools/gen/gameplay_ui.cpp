@@ -18,16 +18,16 @@ Node screen(const std::string& name, bool active) {
 }
 
 Node hud() {
-  Node level = panel("LevelPill", at(kTop, {0, -kMargin}, {380, 130}), kGlass, 65);
+  Node level = panel("LevelPill", at(kTop, {-20, -kMargin}, {330, 130}), kGlass, 65);
   level.child(label("levelText", stretch(), "LEVEL 1", 64));
 
-  Node cash = panel("CashPanel", at(kTopRight, {-kMargin, -kMargin}, {320, 130}), kGlass, 65);
+  Node cash = panel("CashPanel", at(kTopRight, {-kMargin, -kMargin}, {290, 130}), kGlass, 65);
   cash.child(icon("Coin", centered(kLeft, {62, 0}, {84, 84}), "icon_coin"))
-      .child(label("cashText", at(kRight, {-36, 0}, {200, 110}), "0", 64, kWhite, "middle_right"));
+      .child(label("cashText", at(kRight, {-36, 0}, {170, 110}), "0", 64, kWhite, "middle_right"));
 
-  Node restart = button("restartBtn", at(kTopLeft, {kMargin, -kMargin}, {kTouch, kTouch}), kOrange, "\u21bb", 84, GM,
+  Node restart = button("restartBtn", at(kTopLeft, {kMargin, -kMargin}, {kTouch, kTouch}), kOrange, "", 0, GM,
                         "LevelRetry", "float", 0.0f);
-  restart.active(false);
+  restart.active(false).child(icon("Icon", stretch(18), "icon_restart"));
 
   Node filler = ui("playerFiller", stretch(10));
   J fill = image(kGreen, true, 22, true, false);
@@ -64,10 +64,10 @@ Node hud() {
 }
 
 Node home() {
-  Node title = label("Title", centered(kTop, {0, -380}, {1040, 200}), "THROWBACK", 160, kGold);
-  Node ribbon = panel("Ribbon", centered(kTop, {0, -520}, {620, 96}), kPink, 48);
-  ribbon.child(label("Caption", stretch(), "AIM  \u2022  THROW  \u2022  SMASH", 46));
-  Node play = button("tapToPlay", centered(kBottom, {0, 800}, {640, 210}), kGreen, "PLAY", 120, GM,
+  Node title = label("Title", centered(kTop, {0, -320}, {1040, 200}), "THROWBACK", 160, kGold);
+  Node ribbon = panel("Ribbon", centered(kTop, {0, -455}, {620, 96}), kPink, 48);
+  ribbon.child(label("Caption", stretch(), "AIM \u00b7 THROW \u00b7 SMASH", 46));
+  Node play = button("tapToPlay", centered(kBottom, {0, 720}, {620, 190}), kGreen, "PLAY", 120, GM,
                      "LoadFromTopToPlayBtn", "control");
   play.field("Image", "shine", true);
   return screen("homeScreen", false).child(std::move(title)).child(std::move(ribbon)).child(std::move(play));
@@ -76,13 +76,13 @@ Node home() {
 Node upgrade_card(const std::string& name, float x, Rgba color, const std::string& caption, const std::string& sprite,
                   const std::string& value_label, const std::string& price_label, const std::string& method, int id) {
   const std::string self = "Canvas/mainMenu/" + name;
-  Node price = panel("PriceBar", at(kBottom, {0, 22}, {404, 104}), {0, 0, 0, 0.25f}, 40);
+  Node price = panel("PriceBar", at(kBottom, {0, 20}, {404, 96}), {0, 0, 0, 0.25f}, 40);
   price.child(icon("Coin", centered(kLeft, {64, 0}, {76, 76}), "icon_coin"))
       .child(label(price_label, at(kRight, {-40, 0}, {270, 100}), "100", 64, kWhite, "middle_right"));
-  Node card = button(name, centered(kBottom, {x, 300}, {460, 420}), color, "", 0, GM, method, "control");
+  Node card = button(name, centered(kBottom, {x, 250}, {460, 350}), color, "", 0, GM, method, "control");
   card.child(label("Caption", at(kTop, {0, -18}, {420, 70}), caption, 50))
-      .child(icon("Icon", centered(kCenter, {-96, 26}, {150, 150}), sprite))
-      .child(label(value_label, centered(kCenter, {86, 26}, {200, 120}), "0", 92))
+      .child(icon("Icon", centered(kCenter, {-96, 14}, {130, 130}), sprite))
+      .child(label(value_label, centered(kCenter, {86, 14}, {200, 120}), "0", 92))
       .child(std::move(price))
       .comp("ColorSetter", {{"cashRequiredToBuyText", self + "/PriceBar/" + price_label},
                             {"alert", "Canvas/outOfCashScreen"},
@@ -96,15 +96,15 @@ Node upgrade_card(const std::string& name, float x, Rgba color, const std::strin
 
 // Covers a finished upgrade and takes its clicks, so a bought-out ladder cannot be charged again.
 Node max_mark(const std::string& name, float x) {
-  Node n = panel(name, centered(kBottom, {x, 300}, {460, 420}), {0.05f, 0.06f, 0.12f, 0.7f}, 40, true);
+  Node n = panel(name, centered(kBottom, {x, 250}, {460, 350}), {0.05f, 0.06f, 0.12f, 0.7f}, 40, true);
   n.active(false).child(label("Caption", stretch(), "MAX", 110, kGold));
   return n;
 }
 
 Node shop() {
-  Node sens = panel("Sensitivity", centered(kBottom, {0, 600}, {880, 150}), kGlass, 60);
+  Node sens = panel("Sensitivity", centered(kBottom, {0, 520}, {880, 140}), kGlass, 60);
   sens.child(label("Caption", at(kLeft, {40, 0}, {360, 120}), "SENSITIVITY", 46, kWhite, "middle_left"))
-      .child(button("Minus", centered(kRight, {-370, 0}, {kTouch, kTouch}), kRed, "\u2212", 90, GM,
+      .child(button("Minus", centered(kRight, {-370, 0}, {kTouch, kTouch}), kRed, "-", 96, GM,
                     "DecreaseSensitivity"))
       .child(label("senText", centered(kRight, {-225, 0}, {160, 120}), "200", 60))
       .child(button("Plus", centered(kRight, {-80, 0}, {kTouch, kTouch}), kGreen, "+", 90, GM, "IncreaseSensitivity"));
@@ -191,6 +191,24 @@ Node cash_burst() {
   return burst;
 }
 
+// A tuning slider for the camera's depth-of-field focus, kept hidden in the shipped layout.
+Node focus_slider() {
+  Node handle = panel("Handle", centered({0, 0.5f}, {0, 0}, {kTouch, kTouch}), kWhite, 65);
+  Node fill = panel("Fill", Rect{{0, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0.5f}}, kBlue, 30);
+  Node s = panel("FocusSlider", centered(kBottom, {0, 900}, {800, 60}), kGlass, 30, true);
+  s.active(false)
+      .comp("Slider", {{"min_value", 1.0f},
+                       {"max_value", 40.0f},
+                       {"value", 8.0f},
+                       {"fill_rect", "Canvas/FocusSlider/Fill"},
+                       {"handle_rect", "Canvas/FocusSlider/Handle"},
+                       {"on_value_changed", J::array({bind("Canvas/FocusSlider", "Focus", "control")})}})
+      .comp("Sliders")
+      .child(std::move(fill))
+      .child(std::move(handle));
+  return s;
+}
+
 }  // namespace
 
 Node gameplay_canvas() {
@@ -210,6 +228,7 @@ Node gameplay_canvas() {
       .child(alert("maxPurchaseLimitReachedScreen", "LIMIT REACHED", "Play a level to unlock more upgrades.",
                    "icon_hammer_gray"))
       .child(cash_burst())
+      .child(focus_slider())
       .child(label("headShotAlert", centered(kCenter, {0, 0}, {600, 130}), "HEADSHOT!", 86, kRed).active(false));
   return canvas;
 }

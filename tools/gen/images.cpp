@@ -111,6 +111,40 @@ Picture hand_icon() {
   return p;
 }
 
+// A ring with a gap at the top right and an arrowhead on one end: "play again".
+Picture restart_icon() {
+  Picture p(128, 128);
+  const float cx = 64, cy = 66, R = 38, t = 9, gap_center = 60, half_gap = 28;
+  auto ring = [=](float grow) {
+    return [=](float x, float y) {
+      const float dx = x - cx, dy = cy - y;
+      const float a = std::atan2(dy, dx) * 180.0f / 3.14159265f;
+      float off = std::fabs(a - gap_center);
+      if (off > 180) off = 360 - off;
+      const float in_gap = (half_gap - off) * R * 3.14159265f / 180.0f;
+      return std::max(std::fabs(std::hypot(dx, dy) - R) - t - grow, in_gap - grow);
+    };
+  };
+  // Arrowhead at the gap's clockwise end, pointing along the ring.
+  const float ea = (gap_center - half_gap) * 3.14159265f / 180.0f;
+  const float ax = cx + R * std::cos(ea), ay = cy - R * std::sin(ea);
+  auto head = [=](float grow) {
+    return [=](float x, float y) {
+      // Triangle: apex towards the ring's clockwise direction (down-right at this angle).
+      const float tx = std::sin(ea), ty = std::cos(ea);  // tangent, screen coordinates
+      const float nx = std::cos(ea), ny = -std::sin(ea);  // outward normal
+      const float u = (x - ax) * tx + (y - ay) * ty;      // along the tangent
+      const float v = (x - ax) * nx + (y - ay) * ny;      // across the ring
+      const float d1 = -u - 4;                             // back edge
+      const float d2 = (u * 0.5f + std::fabs(v) * 0.87f) - 14;  // the two slanted edges
+      return std::max(d1, d2) - grow;
+    };
+  };
+  p.fill(ring(0), {1, 1, 1, 1});
+  p.fill(head(0), {1, 1, 1, 1});
+  return p;
+}
+
 Picture rounded_panel(Rgba fill) {
   Picture p(128, 128);
   p.fill(rounded_box(64, 64, 62, 62, 28), darker(fill, 0.7f));
@@ -141,6 +175,7 @@ void build_images(Output& out) {
   out.files["sprites/icon_coin.png"] = coin_icon(gold, gold_mark).png();
   out.files["sprites/icon_coin_gray.png"] = coin_icon(grey_light, grey_dark).png();
   out.files["sprites/icon_hand.png"] = hand_icon().png();
+  out.files["sprites/icon_restart.png"] = restart_icon().png();
   out.files["sprites/panel_gray.png"] = rounded_panel(grey).png();
   out.files["sprites/dummy.png"] = Picture(4, 4).png();
   out.files["textures/hammer_green.png"] = skin(rgb255(70, 200, 90)).png();

@@ -7,6 +7,7 @@
 //   props crate 1.5 10, cone ...    loose props (layer 8): crate, barrel, cone, bench
 //   pillars -3 30, 3 30             standing pillars (layer 14)
 //   arch 5                          a gate over route point 5
+//   sounds 2 0 30, 4 -3 40          sound trigger volumes: bank sound id, x z
 //
 // '#' starts a comment. Every line is optional except theme and route.
 #include <algorithm>
@@ -34,6 +35,7 @@ struct Level {
   std::vector<Prop> props;
   std::vector<V2> pillars;
   std::vector<int> arches;
+  std::vector<V3> sounds;  // id, x, z
 };
 
 std::string trim(const std::string& s) {
@@ -118,6 +120,15 @@ bool parse(const std::string& text, Level& lv, std::string& error) {
         V2 p;
         if (!point(w, 0, p)) return fail("a pillar is two numbers");
         lv.pillars.push_back(p);
+      }
+    } else if (key == "sounds") {
+      for (const auto& w : items(rest)) {
+        V3 t;
+        V2 at;
+        if (w.size() != 3 || !number(w[0], t.x) || !point(w, 1, at)) return fail("a sound is an id and two numbers");
+        t.y = at.x;
+        t.z = at.y;
+        lv.sounds.push_back(t);
       }
     } else if (key == "arch") {
       std::stringstream w(rest);
@@ -239,6 +250,14 @@ Node level_tree(const std::string& name, const Level& lv) {
         .child(prim("PostR", "cube", look.wall, {half, 2.0f, 0}, {0.6f, 4.0f, 0.6f}))
         .child(prim("Beam", "cube", "podium", {0, 4.2f, 0}, {half * 2 + 1.0f, 0.6f, 0.7f}));
     scenery.child(std::move(arch));
+  }
+  for (std::size_t i = 0; i < lv.sounds.size(); ++i) {
+    const V3 t = lv.sounds[i];
+    Node trigger("SoundTrigger" + std::to_string(i));
+    trigger.pos({t.y, 1.0f, t.z})
+        .comp("BoxCollider", {{"size", js(V3{2.5f, 2.0f, 2.5f})}, {"is_trigger", true}})
+        .comp("PlaySound", {{"soundId", int(t.x)}});
+    scenery.child(std::move(trigger));
   }
   Node props("Props");
   for (std::size_t i = 0; i < lv.props.size(); ++i) props.child(prop(lv.props[i], int(i)));

@@ -28,8 +28,8 @@ void build_materials(Output& out) {
   out.json("materials/sky_current.json", sky(rgb255(50, 130, 245), bright, rgb255(200, 230, 255), 0.55f));
 
   const std::pair<const char*, Rgba> flat[] = {
-      {"floor", rgb255(150, 214, 120)},       {"path_tile", rgb255(246, 226, 180)},
-      {"path_edge", rgb255(220, 190, 140)},   {"wall", rgb255(240, 128, 110)},
+      {"floor", rgb255(86, 170, 76)},       {"path_tile", rgb255(226, 190, 140)},
+      {"path_edge", rgb255(170, 130, 96)},   {"wall", rgb255(240, 128, 110)},
       {"wall_cap", rgb255(255, 236, 220)},    {"pillar", rgb255(250, 250, 245)},
       {"crate", rgb255(214, 150, 80)},        {"crate_band", rgb255(150, 96, 50)},
       {"barrel", rgb255(230, 70, 70)},        {"barrel_band", rgb255(60, 60, 70)},
@@ -46,7 +46,9 @@ void build_materials(Output& out) {
       {"enemy_dark", rgb255(60, 50, 70)},     {"enemy_green", rgb255(80, 170, 90)},
       {"podium", rgb255(255, 214, 80)},       {"target", rgb255(255, 80, 80)},
   };
-  for (const auto& [name, color] : flat) out.json(std::string("materials/") + name + ".json", lit(color));
+  // Themes light up-facing surfaces with up to twice the base colour (full ambient plus the sun),
+  // so the palette is authored dark enough not to burn out to white.
+  for (const auto& [name, color] : flat) out.json(std::string("materials/") + name + ".json", lit(darker(color, 0.7f)));
   out.json("materials/fade_enemy.json", {{"shader", "fade"}, {"color", js(Rgba{0.9f, 0.9f, 0.95f, 0.6f})}});
 }
 

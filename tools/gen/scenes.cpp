@@ -80,7 +80,7 @@ FigureLook player_look() {
 // Player rig: the path follower carries the aim holder, which carries the cameras and the figure.
 Node player_rig() {
   Node cams("CameraRig");
-  cams.pos({0.75f, 2.15f, -2.7f}).euler({11, -4, 0});
+  cams.pos({0.95f, 3.0f, -4.3f}).euler({17, -5, 0});
   Node main_cam("nonBlurCam");
   main_cam.tag("MainCamera")
       .comp("Camera", {{"fov", 60.0f}, {"near", 0.1f}, {"far", 400.0f}, {"clear", "sky"}})

@@ -32,7 +32,9 @@ Node figure(const std::string& name, const FigureLook& look, std::vector<Node> i
   Node head("Head");
   head.pos({0, 0.62f, 0})
       .child(prim("Mesh", "sphere", look.skin, {0, 0.2f, 0}, {0.42f, 0.42f, 0.42f}))
-      .child(prim("Hair", "sphere", look.hair, {0, 0.28f, -0.04f}, {0.44f, 0.3f, 0.42f}));
+      .child(prim("Hair", "sphere", look.hair, {0, 0.25f, -0.05f}, {0.46f, 0.38f, 0.44f}))
+      .child(prim("EyeL", "sphere", "player_shoes", {-0.08f, 0.22f, 0.19f}, {0.07f, 0.09f, 0.05f}))
+      .child(prim("EyeR", "sphere", "player_shoes", {0.08f, 0.22f, 0.19f}, {0.07f, 0.09f, 0.05f}));
   Node arm_l = limb("ArmL", {-0.38f, 0.52f, 0}, look.shirt, {0.17f, 0.27f, 0.17f}, 0.26f);
   Node arm_r = limb("ArmR", {0.38f, 0.52f, 0}, look.shirt, {0.17f, 0.27f, 0.17f}, 0.26f);
   arm_l.child(prim("Hand", "sphere", look.skin, {0, -0.56f, 0}, {0.17f, 0.17f, 0.17f}));
