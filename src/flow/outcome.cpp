@@ -108,7 +108,8 @@ void GameManager::TweenEffectOnLevelCompleteScreenTexts() {
   if (!parents[0] || !parents[1] || !parents[2]) return;  // labels at the root do not pulse
   const float s = parents[0]->local_scale().x;
   Sequence pulse = Tween::sequence();
-  for (Transform* p : parents) pulse = pulse.append(Tween::scale(*p, s + 0.3f, 0.25f)).append(Tween::scale(*p, s, 0.25f));
+  for (Transform* p : parents)
+    pulse = pulse.append(Tween::scale(*p, s + 0.3f, 0.25f)).append(Tween::scale(*p, s, 0.25f));
   pulse.set_link(*this);
 }
 

@@ -72,7 +72,9 @@ TEST_F(GameOutcomeTest, CompletionAdvancesTheCycleAndCollectLeadsOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE("Level " + std::to_string(c.level) + " boss " + std::to_string(c.boss));
     engine().reset();
-    store([&](Preferences& p) { p.Level(c.level); p.BossLevel(c.boss); p.GiftIndex(c.gift); p.JustLoaded(-1); p.Cash(1000); });
+    store([&](Preferences& p) {
+      p.Level(c.level); p.BossLevel(c.boss); p.GiftIndex(c.gift); p.JustLoaded(-1); p.Cash(1000);
+    });
     PlayScene& s = playing(120);
     if (c.boss) s.weapon->cash = 0;
     const int won = s.weapon->cash;
