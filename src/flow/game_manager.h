@@ -16,8 +16,10 @@
 #include "platform/ui/ui.h"
 
 namespace tb {
-
 class TouchCtrl;
+}  // namespace tb
+
+namespace tb {
 
 class GameManager : public Singleten<GameManager> {
  public:
