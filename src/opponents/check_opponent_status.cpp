@@ -1,3 +1,4 @@
+#include "core/layers.h"
 #include "opponents/check_opponent_status.h"
 
 #include "audio/sound_manager.h"
@@ -25,10 +26,6 @@ TB_COMPONENT(CheckOpponentStatus) {
 
 namespace {
 
-constexpr int kDefaultLayer = 0;
-constexpr int kOpponentLayer = 11;
-constexpr int kStopLayer = 12;
-
 template <class T>
 T& on(SceneObject& object) {
   T* c = object.get_component<T>();
@@ -43,7 +40,7 @@ bool level_failed() { return GameManager::Instance()->gameFail; }
 
 // Dead, carried and blasted opponents are not roused.
 bool rousable(Transform& opponent) {
-  if (opponent.object().layer() == kDefaultLayer || !opponent.object().active_in_hierarchy()) return false;
+  if (opponent.object().layer() == layers::kDefault || !opponent.object().active_in_hierarchy()) return false;
   auto* o = opponent.object().get_component<OpponentController>();
   return o && o->alive && (!o->health || o->health->fill_amount() > 0);
 }
@@ -60,7 +57,7 @@ Routine CheckOpponentStatus::TriggerRoutine(Ref<BoxCollider> c) {
   SceneObject& o = c->object();
   ThrowWeaponController& w = weapon();
 
-  if (o.layer() == kOpponentLayer && !level_failed()) {
+  if (o.layer() == layers::kLiveOpponent && !level_failed()) {
     auto* opp = o.get_component_in_parent<OpponentController>(true);
     if (opp && opp->alive) {
       w.pathFollower->pause(0);
@@ -101,7 +98,7 @@ Routine CheckOpponentStatus::TriggerRoutine(Ref<BoxCollider> c) {
   }
   if (!c) co_return;
   SceneObject& t = c->object();
-  if (t.layer() == kStopLayer) {
+  if (t.layer() == layers::kStopTrigger) {
     c->set_enabled(false);
     // Barriers in front of a stop arrive with the crates.
     walker().move = false;

@@ -1,3 +1,4 @@
+#include "core/layers.h"
 #include "opponents/opponent_controller.h"
 
 #include "audio/sound_manager.h"
@@ -44,9 +45,6 @@ TB_COMPONENT(OpponentController) {
 }
 
 namespace {
-
-constexpr int kLiveOpponentLayer = 11;
-constexpr int kWallLayer = 14;
 
 ShakeOptions camera_shake() {
   ShakeOptions o;
@@ -141,7 +139,7 @@ void OpponentController::on_update() {
 }
 
 void OpponentController::on_trigger_enter(BoxCollider& other) {
-  if (other.object().layer() == kWallLayer && object().tag() == "opponentTrigger")
+  if (other.object().layer() == layers::kWall && object().tag() == "opponentTrigger")
     ThrowWeaponController::Instance()->ResetOpponent();
 }
 
@@ -220,7 +218,7 @@ void OpponentController::ContinueWalk() {
   moveTowardsPlayer = true;
   standing = true;
   alive = true;
-  object().set_layer(kLiveOpponentLayer);
+  object().set_layer(layers::kLiveOpponent);
 }
 
 void OpponentController::LiftChair() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/sound_manager.h"
+#include "core/layers.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
 #include "opponents/opponent_controller.h"
@@ -18,12 +19,6 @@ namespace tb {
 
 namespace {
 
-constexpr int kDefaultLayer = 0;
-constexpr int kPropLayer = 8;
-constexpr int kOpponentLayer = 11;
-constexpr int kWallLayer = 14;
-constexpr int kTurnBackLayer = 20;
-constexpr int kCivilianLayer = 22;
 constexpr float kKillFill = 0.02f;
 constexpr float kEffectLife = 2;
 
@@ -49,7 +44,7 @@ Routine ThrowWeaponController::CollisionRoutine(Collision contact) {
   const Vec3 point = contact.contacts.front().point;
   GameManager& gm = *GameManager::Instance();
 
-  if (layer == kCivilianLayer) {
+  if (layer == layers::kCivilian) {
     FriendController& friendly = above<FriendController>(struck, "FriendController");
     if (!friendly.dead) {
       SetPullBack();
@@ -67,9 +62,9 @@ Routine ThrowWeaponController::CollisionRoutine(Collision contact) {
       gm.LevelFail(1);
     }
   }
-  if ((layer == kDefaultLayer || layer == kTurnBackLayer) && !dragging) SetPullBack();
+  if ((layer == layers::kDefault || layer == layers::kTurnBack) && !dragging) SetPullBack();
   // Boss monster (19) and level-end carrier (16) contacts arrive with their own types.
-  if (layer == kWallLayer) {
+  if (layer == layers::kWall) {
     spawn(ReferenceManager::Instance()->wallHit, point);
     play(&SoundManager::wallBreak);
     if (curentOpponent && dragging) {
@@ -78,15 +73,15 @@ Routine ThrowWeaponController::CollisionRoutine(Collision contact) {
     }
     SetPullBack();
   }
-  if (layer == kDefaultLayer) spawn(ReferenceManager::Instance()->wallHit, point + Vec3(0, 0.1f, 0));
-  if (layer == kPropLayer) {
+  if (layer == layers::kDefault) spawn(ReferenceManager::Instance()->wallHit, point + Vec3(0, 0.1f, 0));
+  if (layer == layers::kLooseProp) {
     spawn(ReferenceManager::Instance()->LaserExplosion, point);
     Rigidbody* body = contact.rigidbody ? contact.rigidbody : struck.get_component<Rigidbody>();
     if (!body) raise_fault("loose prop without a rigid body: " + struck.path());
     const Vec3 from = transform().position();
     body->add_impulse_at_point(math::normalized(point - from) * hitItemsForce, from);
   }
-  if (layer == kOpponentLayer && !gm.gameFail && !pullBack && lockCollision) OpponentHit(contact);
+  if (layer == layers::kLiveOpponent && !gm.gameFail && !pullBack && lockCollision) OpponentHit(contact);
   co_await next_frame();
 }
 
@@ -99,7 +94,7 @@ void ThrowWeaponController::OpponentHit(const Collision& contact) {
   const Vec3 point = contact.contacts.front().point;
 
   o.initalPos.y = self.transform().position().y;
-  if (self.layer() != kOpponentLayer || !o.health || o.health->fill_amount() <= 0) return;
+  if (self.layer() != layers::kLiveOpponent || !o.health || o.health->fill_amount() <= 0) return;
 
   haptics::heavy();
   Show(ui.blinkScreen);
@@ -134,7 +129,7 @@ void ThrowWeaponController::OpponentHit(const Collision& contact) {
   if (!wall) hit = RaycastHit{};
   const bool carried = wall && hit.object()->tag() != "glass" && o.lives <= 0;
   if (!carried) {
-    if (self.layer() == kOpponentLayer) {
+    if (self.layer() == layers::kLiveOpponent) {
       if (o.opponentCat == OpponentCat::EF) {
         SetPullBack();
         play(&SoundManager::hit3);
@@ -150,11 +145,11 @@ void ThrowWeaponController::OpponentHit(const Collision& contact) {
     }
   } else if (pullBack || dragging || self.tag() == "binded") {
     HitOpponent(contact);
-  } else if (self.layer() == kOpponentLayer) {
+  } else if (self.layer() == layers::kLiveOpponent) {
     play(&SoundManager::hit);
     dragging = true;
     frontRotateTime = throwRotateTime;
-    self.set_layer(kDefaultLayer);
+    self.set_layer(layers::kDefault);
     oldParent.reset(self.transform().parent());
     if (Animator* a = self.get_component<Animator>()) a->set_enabled(false);
     o.moveTowardsPlayer = false;
@@ -214,13 +209,13 @@ void ThrowWeaponController::KillStep(OpponentController& o, SceneObject& struck)
     default: break;
   }
   if (o.opponentCat != OpponentCat::EF) o.DeadEffect(1);
-  else self.set_layer(kDefaultLayer);
+  else self.set_layer(layers::kDefault);
   if (Canvas* bar = o.health->object().get_component_in_parent<Canvas>(true)) bar->object().set_active(false);
   if (gm.aliveOpponents < 1) continueMovement = true;
 }
 
 void ThrowWeaponController::HitOpponent(const Collision& contact) {
-  if (!curentOpponent || curentOpponent->layer() != kOpponentLayer) return;
+  if (!curentOpponent || curentOpponent->layer() != layers::kLiveOpponent) return;
   play(&SoundManager::hit);
   frontRotateTime = throwRotateTime;
   OpponentController& p = above<OpponentController>(*curentOpponent, "OpponentController");

@@ -1,6 +1,7 @@
 // The weapon's trigger routine and its side of the fight at a group: rousing, stop zones,
 // standing struck survivors up, releasing carried opponents and the cleared group's bystanders.
 #include "audio/sound_manager.h"
+#include "core/layers.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
 #include "input/move_the_player.h"
@@ -11,8 +12,6 @@
 namespace tb {
 
 namespace {
-
-constexpr int kBreakableLayer = 18;
 
 MoveThePlayer& walker() {
   MoveThePlayer* w = ReferenceManager::Instance()->FPS->object().get_component<MoveThePlayer>();
@@ -30,7 +29,7 @@ Routine ThrowWeaponController::TriggerRoutine(Ref<BoxCollider> other) {
   SceneObject& o = other->object();
   const bool armour = o.tag() == "armour";
   // Ice blocks and held props need the blasts and the thrown items; they join with those.
-  if (o.layer() == kBreakableLayer && move) {
+  if (o.layer() == layers::kBreakable && move) {
     if (o.tag() == "vass") {
       SoundManager::Play(&SoundManager::glassBreak);
       other->set_enabled(false);

@@ -1,6 +1,7 @@
 // Interface pixels drawn by the real renderer (under Xvfb in ./test): fills, text and clicks.
 #include <gtest/gtest.h>
 
+#include "host_fixture.h"
 #include "platform/desktop/desktop.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/render.h"
@@ -19,25 +20,11 @@ class ClickTarget : public Component {
 };
 TB_COMPONENT(ClickTarget) { t.method("Hit", &ClickTarget::Hit); }
 
-class DesktopCanvas : public ::testing::Test {
+class DesktopCanvas : public testing::HostFixture<270, 480> {
  protected:
-  static void SetUpTestSuite() {
-    DesktopOptions o;
-    o.width = 270;
-    o.height = 480;
-    o.hidden = true;
-    o.vsync = false;
-    host_ = DesktopHost::open(o, error_).release();
-  }
-  static void TearDownTestSuite() {
-    delete host_;
-    host_ = nullptr;
-  }
   void SetUp() override {
-    if (!host_) GTEST_SKIP() << "no X display could be opened (" << error_ << "); run under xvfb-run";
-    engine().reset();
-    draw2d::current().clear();
-    scene_ = &engine().open_empty_scene();
+    HostFixture::SetUp();
+    if (IsSkipped()) return;
     SceneObject& cam = scene_->create_object("Camera");
     cam.set_tag("MainCamera");
     auto& c = cam.add_component<Camera>();
@@ -45,10 +32,6 @@ class DesktopCanvas : public ::testing::Test {
     c.background = Color(0, 0, 0, 1);
     canvas_ = &scene_->create_object("Canvas");
     canvas_->add_component<Canvas>();
-  }
-  void TearDown() override {
-    engine().reset();
-    draw2d::current().clear();
   }
   // An element of the given reference size centred at a reference offset from the screen centre.
   SceneObject& element(const char* name, Vec2 offset, Vec2 size) {
@@ -79,15 +62,10 @@ class DesktopCanvas : public ::testing::Test {
     return n;
   }
 
-  static DesktopHost* host_;
-  static std::string error_;
-  Scene* scene_ = nullptr;
   SceneObject* canvas_ = nullptr;
   std::vector<unsigned char> rgba_;
   int w_ = 0, h_ = 0;
 };
-DesktopHost* DesktopCanvas::host_ = nullptr;
-std::string DesktopCanvas::error_;
 
 TEST_F(DesktopCanvas, HalfFilledImageCoversHalfItsRect) {
   auto& img = element("Bar", {0, 0}, {800, 200}).add_component<Image>();

@@ -1,6 +1,7 @@
 // Pixels of small scenes drawn by the real renderer (under Xvfb in ./test).
 #include <gtest/gtest.h>
 
+#include "host_fixture.h"
 #include "platform/desktop/desktop.h"
 #include "platform/log/log.h"
 #include "platform/render/draw2d.h"
@@ -11,31 +12,8 @@
 namespace tb {
 namespace {
 
-class DesktopRender : public ::testing::Test {
+class DesktopRender : public testing::HostFixture<180, 320> {
  protected:
-  static void SetUpTestSuite() {
-    DesktopOptions o;
-    o.width = 180;
-    o.height = 320;
-    o.hidden = true;
-    o.vsync = false;
-    host_ = DesktopHost::open(o, error_).release();
-  }
-  static void TearDownTestSuite() {
-    delete host_;
-    host_ = nullptr;
-  }
-  void SetUp() override {
-    if (!host_) GTEST_SKIP() << "no X display could be opened (" << error_ << "); run under xvfb-run";
-    engine().reset();
-    draw2d::current().clear();
-    scene_ = &engine().open_empty_scene();
-  }
-  void TearDown() override {
-    engine().reset();
-    draw2d::current().clear();
-  }
-
   Camera& camera(Vec3 eye, Vec3 target) {
     SceneObject& o = scene_->create_object("Camera");
     o.set_tag("MainCamera");
@@ -73,12 +51,7 @@ class DesktopRender : public ::testing::Test {
     return Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1);
   }
 
-  static DesktopHost* host_;
-  static std::string error_;
-  Scene* scene_ = nullptr;
 };
-DesktopHost* DesktopRender::host_ = nullptr;
-std::string DesktopRender::error_;
 
 TEST_F(DesktopRender, RedLitCubeAtTheCentreReadsRed) {
   camera({0, 1.5f, -4}, {0, 0, 0});
