@@ -73,13 +73,15 @@ Node home() {
   return screen("homeScreen", false).child(std::move(title)).child(std::move(ribbon)).child(std::move(play));
 }
 
-Node upgrade_card(const std::string& name, float x, Rgba color, const std::string& caption, const std::string& sprite,
+Node upgrade_card(const std::string& name, float x, const std::string& face, const std::string& caption, const std::string& sprite,
                   const std::string& value_label, const std::string& price_label, const std::string& method, int id) {
   const std::string self = "Canvas/mainMenu/" + name;
   Node price = panel("PriceBar", at(kBottom, {0, 20}, {404, 96}), {0, 0, 0, 0.25f}, 40);
   price.child(icon("Coin", centered(kLeft, {64, 0}, {76, 76}), "icon_coin"))
       .child(label(price_label, at(kRight, {-40, 0}, {270, 100}), "100", 64, kWhite, "middle_right"));
-  Node card = button(name, centered(kBottom, {x, 250}, {460, 350}), color, "", 0, GM, method, "control");
+  // The face is a sprite, so the shop's grey sprite can replace it when the player is short of cash.
+  Node card = button(name, centered(kBottom, {x, 250}, {460, 350}), kWhite, "", 0, GM, method, "control");
+  card.field("Image", "style", "plain").field("Image", "sprite", face);
   card.child(label("Caption", at(kTop, {0, -18}, {420, 70}), caption, 50))
       .child(icon("Icon", centered(kCenter, {-96, 14}, {130, 130}), sprite))
       .child(label(value_label, centered(kCenter, {86, 14}, {200, 120}), "0", 92))
@@ -109,10 +111,10 @@ Node shop() {
       .child(label("senText", centered(kRight, {-225, 0}, {160, 120}), "200", 60))
       .child(button("Plus", centered(kRight, {-80, 0}, {kTouch, kTouch}), kGreen, "+", 90, GM, "IncreaseSensitivity"));
   return screen("mainMenu", true)
-      .child(upgrade_card("DamageUpgrade", -250, kOrange, "DAMAGE", "icon_hammer", "damageUpgradeText",
+      .child(upgrade_card("DamageUpgrade", -250, "panel_orange", "DAMAGE", "icon_hammer", "damageUpgradeText",
                           "damageUpgradeCashRequiredText", "UpgradeDamage", 1))
       .child(max_mark("damageMaxSc", -250))
-      .child(upgrade_card("BonusUpgrade", 250, kBlue, "BONUS", "icon_cash", "bonusUpgradeText",
+      .child(upgrade_card("BonusUpgrade", 250, "panel_blue", "BONUS", "icon_cash", "bonusUpgradeText",
                           "bonusUpgradeCashRequiredText", "UpgradeBonus", 2))
       .child(max_mark("bonusMaxSc", 250))
       .child(std::move(sens));
