@@ -1,6 +1,8 @@
 // The committed content is what the generators make, and it loads: the validator finds nothing,
 // both scenes and every level come up in the headless driver without an error line.
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +14,7 @@
 #include "platform/headless/driver.h"
 #include "core/preferences.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/type_info.h"
 #include "platform/ui/ui.h"
 
 namespace tb {
@@ -72,6 +75,48 @@ TEST(GeneratedContent, ValidatorFindsNoProblem) {
   const auto problems = content::validate(kContent, &files, &objects);
   for (const auto& p : problems) ADD_FAILURE() << p.line();
   EXPECT_GT(objects, 100);
+}
+
+// The object at "Root/Child" in a scene file's object list, or null.
+const nlohmann::json* find_path(const nlohmann::json& objects, const std::string& path) {
+  const nlohmann::json* found = nullptr;
+  const nlohmann::json* list = &objects;
+  std::stringstream parts(path);
+  for (std::string name; std::getline(parts, name, '/');) {
+    if (!list) return nullptr;
+    found = nullptr;
+    for (const auto& o : *list)
+      if (o.value("name", "") == name) found = &o;
+    if (!found) return nullptr;
+    list = found->contains("children") ? &(*found)["children"] : nullptr;
+  }
+  return found;
+}
+
+// Every click and slider binding names a method that a component on its target declares.
+// The collect and main-menu buttons of the completion screen are bound ahead of their methods.
+TEST(GeneratedContent, BindingsNameDeclaredMethods) {
+  const std::set<std::string> ahead = {"CollectCash", "MainMEnu"};
+  const auto doc = nlohmann::json::parse(read_file(kContent + "/scenes/GamePlay.json"));
+  int bindings = 0;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+    for (const auto& c : o.value("components", nlohmann::json::array()))
+      for (const char* event : {"on_click", "on_value_changed"})
+        for (const auto& b : c.value("fields", nlohmann::json::object()).value(event, nlohmann::json::array())) {
+          ++bindings;
+          const std::string method = b["method"];
+          const nlohmann::json* target = find_path(doc["objects"], b["object"]);
+          ASSERT_NE(target, nullptr) << b.dump();
+          bool declared = false;
+          for (const auto& tc : target->value("components", nlohmann::json::array()))
+            if (const TypeInfo* t = types::find(tc["type"].get<std::string>())) declared |= t->find_method(method) != nullptr;
+          // A method bound ahead shows up here once it is declared; then it leaves the list.
+          EXPECT_NE(declared, ahead.count(method) > 0) << o["name"] << " -> " << method;
+        }
+    for (const auto& ch : o.value("children", nlohmann::json::array())) walk(ch);
+  };
+  for (const auto& o : doc["objects"]) walk(o);
+  EXPECT_GE(bindings, 10);
 }
 
 class ContentLoad : public ::testing::Test {
