@@ -151,13 +151,13 @@ Node reward_row(const std::string& row, const std::string& caption, const std::s
 }
 
 Node level_complete() {
-  Node card = card_with_title("LEVEL COMPLETE!", kGold, 860);
+  Node card = card_with_title("LEVEL COMPLETE!", kGold, 920);
   card.child(reward_row("RewardRow", "REWARD", "rewardText", -200))
       .child(reward_row("BonusRow", "BONUS", "bonusText", -320))
       .child(reward_row("TotalRow", "TOTAL", "totalText", -440))
-      .child(button("Collect", centered(kBottom, {0, 200}, {600, 170}), kGreen, "COLLECT", 84, GM, "CollectCash",
+      .child(button("Collect", centered(kBottom, {0, 290}, {600, 170}), kGreen, "COLLECT", 84, GM, "CollectCash",
                     "control"))
-      .child(button("MainMenu", centered(kBottom, {0, 70}, {420, kTouch}), kGrey, "MAIN MENU", 50, GM, "MainMEnu",
+      .child(button("MainMenu", centered(kBottom, {0, 105}, {420, kTouch}), kGrey, "MAIN MENU", 50, GM, "MainMEnu",
                     "control"));
   return screen("LevelCompleteScreen", false).child(std::move(card));
 }
@@ -179,7 +179,7 @@ Node gift_screen() {
 Node alert(const std::string& name, const std::string& title, const std::string& message, const std::string& sprite) {
   Node card = card_with_title(title, kRed, 700);
   card.child(icon("Icon", centered(kCenter, {0, 90}, {180, 180}), sprite))
-      .child(label("Message", centered(kCenter, {0, -60}, {780, 130}), message, 46, kInk))
+      .child(label("Message", centered(kCenter, {0, -60}, {800, 130}), message, 50, kInk))
       .child(button("Ok", centered(kBottom, {0, 110}, {440, 160}), kGreen, "OK", 80, GM, "DeActivateAlertScreen"));
   return screen(name, false).child(veil("Dim", {0.03f, 0.04f, 0.1f, 0.55f}, true)).child(std::move(card));
 }
