@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 const std::string kContent = TB_SOURCE_DIR "/content";
+const std::string kLevels = TB_SOURCE_DIR "/tools/levels";
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -31,10 +32,12 @@ std::string read_file(const fs::path& p) {
 }
 
 TEST(GeneratedContent, CommittedFilesMatchTheGenerators) {
-  tbgen::Output out;
-  tbgen::build_scene_content(out);
   std::string error;
-  ASSERT_TRUE(tbgen::build_levels(TB_SOURCE_DIR "/tools/levels", out, error)) << error;
+  const int total = tbgen::count_levels(kLevels, error);
+  ASSERT_GE(total, 5) << error;
+  tbgen::Output out;
+  tbgen::build_scene_content(out, total);
+  ASSERT_TRUE(tbgen::build_levels(kLevels, out, error)) << error;
   ASSERT_GE(out.files.count("resources/FinalizedLevels/Level5.json"), 1u);
 
   std::string tmpl = (fs::temp_directory_path() / "tb_gen_XXXXXX").string();
@@ -68,6 +71,17 @@ TEST(GeneratedContent, LevelDescriptionsAreChecked) {
     EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
     EXPECT_TRUE(out.files.empty());
   }
+
+  // Levels are loaded by number, so the descriptions may not skip one.
+  std::string tmpl = (fs::temp_directory_path() / "tb_levels_XXXXXX").string();
+  const fs::path dir = mkdtemp(tmpl.data());
+  for (const char* name : {"Level1.txt", "Level3.txt"}) std::ofstream(dir / name) << "theme Theme1\nroute 0 0, 0 10\n";
+  tbgen::Output out;
+  std::string error;
+  EXPECT_FALSE(tbgen::build_levels(dir.string(), out, error));
+  EXPECT_NE(error.find("Level2.txt is missing"), std::string::npos) << error;
+  EXPECT_EQ(tbgen::count_levels(dir.string(), error), 0);
+  fs::remove_all(dir);
 }
 
 TEST(GeneratedContent, ValidatorFindsNoProblem) {
@@ -150,7 +164,10 @@ TEST_F(ContentLoad, BootAndPlaySceneRunWithoutErrors) {
 TEST_F(ContentLoad, EveryLevelInstantiates) {
   ASSERT_TRUE(scenes::load("GamePlay"));
   headless::step(2);
-  for (int i = 1; i <= tbgen::kTotalLevels; ++i) {
+  std::string error;
+  const int total = tbgen::count_levels(kLevels, error);
+  ASSERT_GE(total, 5) << error;
+  for (int i = 1; i <= total; ++i) {
     const std::string path = "FinalizedLevels/Level" + std::to_string(i);
     SceneObject* level = resources::load(path);
     ASSERT_NE(level, nullptr) << path;

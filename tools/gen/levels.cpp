@@ -285,14 +285,39 @@ bool build_level(const std::string& name, const std::string& description, Output
   return true;
 }
 
+namespace {
+
+// The descriptions in level order; the game loads levels by number, so a gap is an error.
+bool level_files(const std::string& levels_dir, std::vector<std::filesystem::path>& files, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(levels_dir, ec))
+    if (e.path().extension() == ".txt") found.push_back(e.path());
+  if (ec) return (error = "cannot read " + levels_dir, false);
+  for (std::size_t n = 1; n <= found.size(); ++n) {
+    const fs::path want = fs::path(levels_dir) / ("Level" + std::to_string(n) + ".txt");
+    if (std::find(found.begin(), found.end(), want) == found.end())
+      return (error = "the level descriptions must be Level1.txt to Level" + std::to_string(found.size()) +
+                      ".txt; " + want.filename().string() + " is missing",
+              false);
+    files.push_back(want);
+  }
+  if (files.empty()) return (error = "no level descriptions in " + levels_dir, false);
+  return true;
+}
+
+}  // namespace
+
+int count_levels(const std::string& levels_dir, std::string& error) {
+  std::vector<std::filesystem::path> files;
+  return level_files(levels_dir, files, error) ? int(files.size()) : 0;
+}
+
 bool build_levels(const std::string& levels_dir, Output& out, std::string& error) {
   namespace fs = std::filesystem;
   std::vector<fs::path> files;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(levels_dir, ec))
-    if (e.path().extension() == ".txt") files.push_back(e.path());
-  if (ec) return (error = "cannot read " + levels_dir, false);
-  std::sort(files.begin(), files.end());
+  if (!level_files(levels_dir, files, error)) return false;
   for (const fs::path& f : files) {
     std::ifstream in(f, std::ios::binary);
     std::stringstream text;

@@ -293,9 +293,9 @@ J reference_fields() {
   };
 }
 
-J game_manager_fields() {
+J game_manager_fields(int total_levels) {
   return {
-      {"totalLevels", kTotalLevels},
+      {"totalLevels", total_levels},
       {"autoLoad", true},
       {"testing", false},
       {"testLevelNo", 1},
@@ -314,10 +314,10 @@ Node manager(const std::string& type, J fields = J::object()) {
   return n;
 }
 
-J gameplay() {
+J gameplay(int total_levels) {
   J objects = J::array();
   objects.push_back(manager("Preferences").to_json());
-  objects.push_back(manager("GameManager", game_manager_fields()).to_json());
+  objects.push_back(manager("GameManager", game_manager_fields(total_levels)).to_json());
   objects.push_back(manager("TimeManager").to_json());
   objects.push_back(manager("ReferenceManager", reference_fields()).to_json());
   objects.push_back(manager("UiManager", ui_manager_fields()).to_json());
@@ -373,10 +373,10 @@ J boot() {
 
 }  // namespace
 
-void build_scenes(Output& out) {
+void build_scenes(Output& out, int total_levels) {
   out.json("scenes/index.json", {{"scenes", J::array({"Boot", "GamePlay"})}});
   out.json("scenes/Boot.json", boot());
-  out.json("scenes/GamePlay.json", gameplay());
+  out.json("scenes/GamePlay.json", gameplay(total_levels));
 }
 
 }  // namespace tbgen
