@@ -4,6 +4,7 @@
 
 #include "core/preferences.h"
 #include "flow/game_state.h"
+#include "opponents/encounter_state.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/engine.h"
@@ -26,6 +27,7 @@ nlohmann::json collect_state(long long frames) {
   s["prefs"] = stored;
   s["game"] = game_state();
   s["weapon"] = weapon_state();
+  s["encounter"] = encounter_state();
   s["errors"] = log_error_count();
   return s;
 }

@@ -21,7 +21,7 @@ std::string check_tables(const GameManager& g) {
   if (g.DamageUpgrades.empty() || g.BonusUpgrades.empty()) return "DamageUpgrades and BonusUpgrades must not be empty";
   if (g.CashRequiredForUpgrades.size() < std::max(g.DamageUpgrades.size(), g.BonusUpgrades.size()))
     return "CashRequiredForUpgrades needs at least as many entries as the longer upgrade table";
-  return "";
+  return g.CheckTuning();
 }
 
 }  // namespace
@@ -52,6 +52,7 @@ TB_COMPONENT(GameManager) {
   t.field("BonusUpgrades", &GameManager::BonusUpgrades);
   t.field("CashRequiredForUpgrades", &GameManager::CashRequiredForUpgrades);
   t.field("CashRequiredForUpgrades2", &GameManager::CashRequiredForUpgrades2);
+  OpponentTuning::Declare(t);
   t.method("LoadLevel", &GameManager::LoadLevel);
   t.method("LoadFromTopToPlayBtn", &GameManager::LoadFromTopToPlayBtn);
   t.method("OpenMainMenu", &GameManager::OpenMainMenu);

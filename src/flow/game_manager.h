@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "core/singleten.h"
+#include "opponents/opponent_tuning.h"
 #include "platform/scene/broadcast.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
 
 namespace tb {
 
-class GameManager : public Singleten<GameManager> {
+class GameManager : public Singleten<GameManager>, public OpponentTuning {
  public:
   // Level flow.
   Vec3 conflettiPos{0};

@@ -7,6 +7,7 @@
 #include "input/move_the_player.h"
 #include "input/touch_ctrl.h"
 #include "opponents/opponent_controller.h"
+#include "opponents/opponent_groups.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/scene/type_builder.h"
@@ -56,6 +57,12 @@ TB_COMPONENT(ThrowWeaponController) {
   t.method("FixPosition", &ThrowWeaponController::FixPosition);
   t.method("ADelay", &ThrowWeaponController::ADelay);
   t.method("VibrateWeapon", &ThrowWeaponController::VibrateWeapon);
+  t.method("blinkScreenOff", &ThrowWeaponController::blinkScreenOff);
+  t.method("playHeadShotNote", &ThrowWeaponController::playHeadShotNote);
+  t.method("PlayFallingSound", &ThrowWeaponController::PlayFallingSound);
+  t.method("ResetOpponent", &ThrowWeaponController::ResetOpponent);
+  t.method("NormalizeOpp", &ThrowWeaponController::NormalizeOpp);
+  t.method("CivialianHappyEffect", &ThrowWeaponController::CivialianHappyEffect);
 }
 
 namespace {
@@ -190,8 +197,7 @@ void ThrowWeaponController::SetPullBack() {
   if (!move) return;
   if (dragging) {
     dragging = false;
-    // Releasing the carried opponent (ResetOpponent, with its own nested turn-back) joins with
-    // the weapon's trigger handling.
+    ResetOpponent();
   }
   frontRotateTime = 0;
   weaponRotation = true;
@@ -224,10 +230,8 @@ void ThrowWeaponController::PullWeaponBack() {
 
 void ThrowWeaponController::Arrive() {
   if (!lockCollision) {
-    auto* opponent = curentOpponent->get_component<OpponentController>();
-    if (opponent && opponent->health->fill_amount() >= 0.02f) {
-      // The struck survivor's wake-up (ReactivateOpponent) joins with the weapon's trigger handling.
-    }
+    auto* opponent = curentOpponent ? curentOpponent->get_component<OpponentController>() : nullptr;
+    if (opponent && opponent->health->fill_amount() >= 0.02f) start_routine(*this, ReactivateOpponent(curentOpponent));
     lockCollision = true;
   }
   scaling = false;
@@ -256,10 +260,11 @@ void ThrowWeaponController::Arrive() {
     SeatWeapon();
   });
 
-  if (continueMovement) {
+  // A lost level keeps the player where he fell.
+  if (continueMovement && !weapon_links::game_fail()) {
     movementLocked = true;
     continueMovement = false;
-    // The civilians' happy dance (CivialianHappyEffect) joins with the group handling.
+    CivialianHappyEffect();
     weaponRotation = false;
     invoke(*this, "ResumeMovement", 1.35f);
   }
@@ -277,7 +282,9 @@ void ThrowWeaponController::PauseFPSMovement() { pathFollower->pause(0); }
 void ThrowWeaponController::StopMovement() { walker().move = false; }
 
 void ThrowWeaponController::ResumeMovement() {
-  // "letsGo" when the current group lists civilians joins with the group registry.
+  if (currentGroup)
+    if (auto* group = currentGroup->object().get_component<OpponentsgroupManager>(); group && !group->civilians.empty())
+      weapon_links::play(Sound::letsGo);
   weapon_links::play(Sound::walkSound);
   require<TouchCtrl>(ReferenceManager::Instance()->fps_Holder->object()).set_enabled(false);
   walker().move = true;

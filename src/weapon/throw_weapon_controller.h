@@ -114,6 +114,25 @@ class ThrowWeaponController : public Singleten<ThrowWeaponController> {
   void ADelay();
   void VibrateWeapon();
 
+  // Impacts (weapon_impacts.cpp): the collision routine, its shared effects and opponent hits.
+  void on_collision_enter(const Collision& contact) override;
+  void HitEffect(SceneObject* struck);
+  Routine WhiteScreenAlphaUpDownEffect(float duration);
+  void blinkScreenOff();
+  void playHeadShotNote();
+  void PlayFallingSound();
+  Routine DeactivateObject(ObjectRef obj, float delay);
+  void HitOpponent(const Collision& contact);
+
+  // Triggers and group progression (weapon_triggers.cpp).
+  void on_trigger_enter(BoxCollider& other) override;
+  void OpponentDetected(Transform& other);
+  void StopTriggerDetected(Transform& other);
+  Routine ReactivateOpponent(ObjectRef opp);
+  void ResetOpponent();
+  void NormalizeOpp();
+  void CivialianHappyEffect();
+
   // Frame steps.
   void LockTheTarget();
   void WeaponMovementForThrowingAndPullingBack();
@@ -127,6 +146,11 @@ class ThrowWeaponController : public Singleten<ThrowWeaponController> {
   void on_physics_step() override { WeaponRotation(); }
 
  private:
+  Routine CollisionRoutine(Collision contact);
+  Routine TriggerRoutine(Ref<BoxCollider> other);
+  void OpponentHit(const Collision& contact);
+  void KillStep(class OpponentController& o, SceneObject& struck);
+  void HeadShotEffect(Vec3 point);
   void Arrive();
   void SeatWeapon();              // completion of the catch recoil
 };

@@ -143,7 +143,8 @@ void radial(Painter& p, const ImagePtr& image, Color c, const UiRect& r, float a
     const float s = math::repeat((corner - start) * dir, two_pi);
     if (s > 0 && s < total) cuts[n++] = s;
   }
-  std::sort(cuts + 1, cuts + n);
+  for (int i = 2; i < n; ++i)  // at most four corners: a plain insertion sort
+    for (int j = i; j > 1 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
   cuts[n++] = total;
   const auto uv = [&](Vec2 q) { return (q - r.min) / r.size; };
   const Vec2 centre = r.center();

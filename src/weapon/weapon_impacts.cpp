@@ -1,0 +1,279 @@
+// The weapon's collision routine: what a solid contact of the flying weapon means, by the layer
+// of the struck object, and the resolution of a strike on a live opponent.
+#include <algorithm>
+#include <string>
+
+#include "audio/sound_manager.h"
+#include "core/reference_manager.h"
+#include "flow/game_manager.h"
+#include "opponents/opponent_controller.h"
+#include "opponents/opponent_groups.h"
+#include "platform/haptics/haptics.h"
+#include "platform/render/render.h"
+#include "ui/ui_manager.h"
+#include "weapon/throw_weapon_controller.h"
+#include "weapon/time_manager.h"
+
+namespace tb {
+
+namespace {
+
+constexpr int kDefaultLayer = 0;
+constexpr int kPropLayer = 8;
+constexpr int kOpponentLayer = 11;
+constexpr int kWallLayer = 14;
+constexpr int kTurnBackLayer = 20;
+constexpr int kCivilianLayer = 22;
+constexpr float kKillFill = 0.02f;
+constexpr float kEffectLife = 2;
+
+void play(Ref<AudioSource> SoundManager::*field) { SoundManager::Play(field); }
+
+void spawn(const ObjectRef& effect, Vec3 at) { GameManager::Instance()->PlayParticles(*effect, at, kEffectLife); }
+
+template <class T>
+T& above(SceneObject& on, const char* what) {
+  T* c = on.get_component_in_parent<T>(true);
+  if (!c) raise_fault(std::string("no ") + what + " above " + on.path());
+  return *c;
+}
+
+}  // namespace
+
+void ThrowWeaponController::on_collision_enter(const Collision& contact) { start_routine(*this, CollisionRoutine(contact)); }
+
+Routine ThrowWeaponController::CollisionRoutine(Collision contact) {
+  // The contact's pointers are good only until the first wait; every branch runs before it.
+  SceneObject& struck = *contact.object;
+  const int layer = struck.layer();
+  const Vec3 point = contact.contacts.front().point;
+  GameManager& gm = *GameManager::Instance();
+
+  if (layer == kCivilianLayer) {
+    FriendController& friendly = above<FriendController>(struck, "FriendController");
+    if (!friendly.dead) {
+      SetPullBack();
+      stopsEnemies.raise();
+      spawn(ReferenceManager::Instance()->opponentHit, point);
+      friendly.canvs->set_active(false);
+      play(struck.tag() == "girl" ? &SoundManager::femalePain : &SoundManager::pain2);
+      play(&SoundManager::hit);
+      if (Animator* a = struck.get_component_in_parent<Animator>(true)) a->set_enabled(false);
+      friendly.dead = true;
+      Rigidbody& body = *friendly.forcePoint;
+      body.add_impulse(math::kUp * 200.0f);
+      body.add_impulse(contact.transform->forward() * -300.0f);
+      gm.gameFail = true;
+      gm.LevelFail(1);
+    }
+  }
+  if ((layer == kDefaultLayer || layer == kTurnBackLayer) && !dragging) SetPullBack();
+  // Boss monster (19) and level-end carrier (16) contacts arrive with their own types.
+  if (layer == kWallLayer) {
+    spawn(ReferenceManager::Instance()->wallHit, point);
+    play(&SoundManager::wallBreak);
+    if (curentOpponent && dragging) {
+      curentOpponent->transform().set_parent(oldParent.get(), true);
+      NormalizeOpp();
+    }
+    SetPullBack();
+  }
+  if (layer == kDefaultLayer) spawn(ReferenceManager::Instance()->wallHit, point + Vec3(0, 0.1f, 0));
+  if (layer == kPropLayer) {
+    spawn(ReferenceManager::Instance()->LaserExplosion, point);
+    Rigidbody* body = contact.rigidbody ? contact.rigidbody : struck.get_component<Rigidbody>();
+    if (!body) raise_fault("loose prop without a rigid body: " + struck.path());
+    const Vec3 from = transform().position();
+    body->add_impulse_at_point(math::normalized(point - from) * hitItemsForce, from);
+  }
+  if (layer == kOpponentLayer && !gm.gameFail && !pullBack && lockCollision) OpponentHit(contact);
+  co_await next_frame();
+}
+
+void ThrowWeaponController::OpponentHit(const Collision& contact) {
+  SceneObject& struck = *contact.object;
+  OpponentController& o = above<OpponentController>(struck, "OpponentController");
+  SceneObject& self = o.object();
+  GameManager& gm = *GameManager::Instance();
+  UiManager& ui = *UiManager::Instance();
+  const Vec3 point = contact.contacts.front().point;
+
+  o.initalPos.y = self.transform().position().y;
+  if (self.layer() != kOpponentLayer || !o.health || o.health->fill_amount() <= 0) return;
+
+  haptics::heavy();
+  Show(ui.blinkScreen);
+  invoke(*this, "blinkScreenOff", gm.bloodBlinkTime);
+  HitEffect(&struck);
+  if (o.opponentCat == OpponentCat::EF) {
+    play(&SoundManager::pain2);
+  } else {
+    play(&SoundManager::pain1);
+    lockCollision = false;
+  }
+  float share = 0;
+  if (struck.tag() == "head") {
+    HeadShotEffect(point);
+    share = 1.0f / std::max(o.headHits, 1e-3f);
+  } else {
+    share = HammerPower / std::max(o.power, 1e-3f);
+  }
+  o.health->set_fill_amount(o.health->fill_amount() - share);
+  if (o.health->fill_amount() <= kKillFill && o.alive) KillStep(o, struck);
+
+  spawn(ReferenceManager::Instance()->opponentHit, point + Vec3(0, 0, -0.2f));
+  o.standing = false;
+  curentOpponent.reset(&self);
+  if (TriggerIsHere* marker = self.get_component_in_children<TriggerIsHere>(true)) marker->object().set_active(false);
+
+  // Wall behind the opponent, and what the body does.
+  const Vec3 from = transform().position();
+  const float length = math::distance(from, point) + 10;
+  const bool wall = math::magnitude(aimDirection) > 0 &&
+                    physics::raycast(from, aimDirection, length, std::uint32_t(wallMask), hit);
+  if (!wall) hit = RaycastHit{};
+  const bool carried = wall && hit.object()->tag() != "glass" && o.lives <= 0;
+  if (!carried) {
+    if (self.layer() == kOpponentLayer) {
+      if (o.opponentCat == OpponentCat::EF) {
+        SetPullBack();
+        play(&SoundManager::hit3);
+        o.moveTowardsPlayer = false;
+        if (Animator* a = struck.get_component_in_parent<Animator>(true)) {
+          a->rebind();
+          a->set_bool("walk", false);
+          a->set_trigger("hit");
+        }
+      } else {
+        HitOpponent(contact);
+      }
+    }
+  } else if (pullBack || dragging || self.tag() == "binded") {
+    HitOpponent(contact);
+  } else if (self.layer() == kOpponentLayer) {
+    play(&SoundManager::hit);
+    dragging = true;
+    frontRotateTime = throwRotateTime;
+    self.set_layer(kDefaultLayer);
+    oldParent.reset(self.transform().parent());
+    if (Animator* a = self.get_component<Animator>()) a->set_enabled(false);
+    o.moveTowardsPlayer = false;
+    o.alive = false;
+    self.transform().set_position(opponentPosition->position());
+    self.transform().set_parent(opponentPosition.get(), true);
+    self.set_tag("opponentTrigger");
+  }
+  o.moveTowardsPlayer = false;
+  if (auto slow = TimeManager::Instance()) slow->SLowDown(0.25f);
+}
+
+void ThrowWeaponController::KillStep(OpponentController& o, SceneObject& struck) {
+  SceneObject& self = o.object();
+  GameManager& gm = *GameManager::Instance();
+  if (Animator* a = struck.get_component_in_parent<Animator>(true)) a->set_enabled(false);
+  cash += o.reward;
+  // The opponent leaves its own group, wherever the player stands.
+  OpponentsgroupManager* group = self.get_component_in_parent<OpponentsgroupManager>(true);
+  if (!group && currentGroup) group = currentGroup->object().get_component<OpponentsgroupManager>();
+  if (group) group->RemoveAlive(self.transform());
+  --gm.aliveOpponents;
+  UiManager::Instance()->ShowOpponentCount(gm.aliveOpponents, gm.totalOpponents);
+  o.alive = false;
+  if (group && group->aliveEnemies.empty()) {
+    if (auto groups = OpponentsGroupsReferences::Instance()) groups->Remove(group->transform());
+    // Only the group the player stands at lets the player walk on.
+    if (currentGroup.get() == &group->transform()) {
+      movementLocked = true;
+      groupKilled = true;
+      continueMovement = true;
+    }
+  }
+  switch (o.opponentCat) {
+    case OpponentCat::B1:
+    case OpponentCat::B2: {
+      ArmourReferences& armour = above<ArmourReferences>(self, "ArmourReferences");
+      armour.bodySkin->set_active(false);
+      armour.body->set_active(true);
+      if (o.opponentCat == OpponentCat::B2) {
+        armour.helmetSkin->set_active(false);
+        armour.helmet->set_active(true);
+      }
+      break;
+    }
+    case OpponentCat::EF: {
+      EF_References& shards = above<EF_References>(self, "EF_References");
+      shards.singleMesh->set_active(false);
+      shards.multiMesh->set_active(true);
+      obj = shards.multiMesh;
+      for (BoxCollider* c : physics::colliders_in_children(self, true)) c->set_enabled(false);
+      invoke(*this, "PlayFallingSound", 0.25f);
+      play(&SoundManager::mudBreak);
+      start_routine(*this, DeactivateObject(shards.multiMesh, 2.5f));
+      break;
+    }
+    default: break;
+  }
+  if (o.opponentCat != OpponentCat::EF) o.DeadEffect(1);
+  else self.set_layer(kDefaultLayer);
+  if (Canvas* bar = o.health->object().get_component_in_parent<Canvas>(true)) bar->object().set_active(false);
+  if (gm.aliveOpponents < 1) continueMovement = true;
+}
+
+void ThrowWeaponController::HitOpponent(const Collision& contact) {
+  if (!curentOpponent || curentOpponent->layer() != kOpponentLayer) return;
+  play(&SoundManager::hit);
+  frontRotateTime = throwRotateTime;
+  OpponentController& p = above<OpponentController>(*curentOpponent, "OpponentController");
+  p.moveTowardsPlayer = false;
+  spawn(ReferenceManager::Instance()->LaserExplosion, contact.contacts.front().point);
+  Camera* cam = Camera::main();
+  if (!cam) raise_fault("no main camera");
+  const Vec3 f = cam->transform().forward();
+  if (Animator* a = curentOpponent->get_component<Animator>()) a->set_enabled(false);
+  SetPullBack();
+  for (const Ref<Rigidbody>& bone : p.activeRagdollObjects) {
+    if (!bone) continue;
+    bone->is_kinematic = false;
+    bone->use_gravity = true;
+    bone->set_velocity(Vec3(0));
+  }
+  Rigidbody& force = *p.forcePoint;
+  force.add_impulse(math::kUp * hitTheOpponentForce);
+  force.add_impulse(f * (hitTheOpponentForce / 1.65f));
+}
+
+void ThrowWeaponController::HeadShotEffect(Vec3 point) {
+  play(&SoundManager::head);
+  invoke(*this, "playHeadShotNote", 0.3f);
+  UiManager& ui = *UiManager::Instance();
+  ui.DisplayAlert(point, *ui.headShotAlert);
+}
+
+void ThrowWeaponController::HitEffect(SceneObject*) {
+  if (whiteScreenCo) stop_routine(whiteScreenCo);
+  whiteScreenCo = start_routine(*this, WhiteScreenAlphaUpDownEffect(0));
+}
+
+Routine ThrowWeaponController::WhiteScreenAlphaUpDownEffect(float) {
+  time = 0;
+  Ref<Image> img = whiteImg;
+  if (!img) co_return;
+  const Color c = img->color;
+  img->color = Color(c.r, c.g, c.b, 0.6f);
+  co_await wait_seconds(0.14f);
+  if (img) img->color = Color(c.r, c.g, c.b, 0);
+  co_await next_frame();
+}
+
+void ThrowWeaponController::blinkScreenOff() { Hide(UiManager::Instance()->blinkScreen); }
+
+void ThrowWeaponController::playHeadShotNote() { play(&SoundManager::headShotVoice); }
+
+void ThrowWeaponController::PlayFallingSound() { play(&SoundManager::falling); }
+
+Routine ThrowWeaponController::DeactivateObject(ObjectRef target, float delay) {
+  co_await wait_seconds(delay);
+  if (target) target->set_active(false);
+}
+
+}  // namespace tb

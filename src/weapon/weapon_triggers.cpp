@@ -1,0 +1,128 @@
+// The weapon's trigger routine and its side of the fight at a group: rousing, stop zones,
+// standing struck survivors up, releasing carried opponents and the cleared group's bystanders.
+#include "audio/sound_manager.h"
+#include "core/reference_manager.h"
+#include "flow/game_manager.h"
+#include "input/move_the_player.h"
+#include "opponents/opponent_controller.h"
+#include "opponents/opponent_groups.h"
+#include "weapon/throw_weapon_controller.h"
+
+namespace tb {
+
+namespace {
+
+constexpr int kBreakableLayer = 18;
+
+MoveThePlayer& walker() {
+  MoveThePlayer* w = ReferenceManager::Instance()->FPS->object().get_component<MoveThePlayer>();
+  if (!w) raise_fault("the player rig has no MoveThePlayer");
+  return *w;
+}
+
+bool level_failed() { return GameManager::Instance()->gameFail; }
+
+}  // namespace
+
+void ThrowWeaponController::on_trigger_enter(BoxCollider& other) { start_routine(*this, TriggerRoutine(Ref<BoxCollider>(&other))); }
+
+Routine ThrowWeaponController::TriggerRoutine(Ref<BoxCollider> other) {
+  SceneObject& o = other->object();
+  const bool armour = o.tag() == "armour";
+  // Ice blocks and held props need the blasts and the thrown items; they join with those.
+  if (o.layer() == kBreakableLayer && move) {
+    if (o.tag() == "vass") {
+      SoundManager::Play(&SoundManager::glassBreak);
+      other->set_enabled(false);
+    } else if (o.tag() == "chair") {
+      SoundManager::Play(&SoundManager::doorBreak);
+    }
+  }
+  if (armour) {
+    co_await wait_seconds(0.08f);
+    SoundManager::Play(&SoundManager::armourHit);
+  }
+  co_await next_frame();
+}
+
+void ThrowWeaponController::OpponentDetected(Transform& other) {
+  if (level_failed()) return;
+  pathFollower->pause(0);
+  OpponentController* o = other.object().get_component<OpponentController>();
+  if (!o) raise_fault("no OpponentController on " + other.object().path());
+  Animator* a = other.object().get_component<Animator>();
+  switch (o->opponentType) {
+    case OpponentType::Simple:
+    case OpponentType::Baseball:
+      if (a) a->set_bool("walk", true);
+      o->moveTowardsPlayer = true;
+      break;
+    case OpponentType::Lamp:
+    case OpponentType::Vass:
+      // Throwers throw what they hold through the ballistic throws, which come later; without a
+      // held object they are roused without any action.
+      break;
+    case OpponentType::Chair: o->LiftChair(); break;
+  }
+}
+
+void ThrowWeaponController::StopTriggerDetected(Transform&) {
+  walker().move = false;
+  pathFollower->pause(0);
+}
+
+Routine ThrowWeaponController::ReactivateOpponent(ObjectRef opp) {
+  co_await wait_seconds(1);
+  if (!opp) co_return;
+  OpponentController* o = opp->get_component<OpponentController>();
+  if (!o || !o->health || o->health->fill_amount() <= 0 || level_failed()) co_return;
+  Transform& self = opp->transform();
+  Transform& force = o->forcePoint->transform();
+  Transform* forceParent = force.parent();
+  force.set_parent(self.parent(), true);
+  self.set_position(force.position());
+  force.set_parent(forceParent, true);
+  Vec3 p = self.position();
+  p.y = o->initalPos.y;
+  self.set_position(p);
+  if (Animator* a = opp->get_component<Animator>()) {
+    a->rebind();
+    a->set_enabled(true);
+  }
+  const Vec3 player = ReferenceManager::Instance()->FPS->position();
+  if (math::distance(player, self.position()) > 1e-4f) self.look_at(player);
+  if (Animator* a = opp->get_component<Animator>()) a->set_trigger("standUp");
+  co_await next_frame();
+}
+
+void ThrowWeaponController::ResetOpponent() {
+  if (curentOpponent) curentOpponent->transform().set_parent(oldParent.get(), true);
+  SetPullBack();
+  dragging = false;
+}
+
+void ThrowWeaponController::NormalizeOpp() {
+  if (!curentOpponent) return;
+  OpponentController* o = curentOpponent->get_component_in_parent<OpponentController>(true);
+  if (!o) raise_fault("no OpponentController above " + curentOpponent->path());
+  o->alive = false;
+  if (o->myTrigger) o->myTrigger->set_active(false);
+  o->moveTowardsPlayer = false;
+  if (Animator* a = curentOpponent->get_component_in_parent<Animator>(true)) a->set_enabled(false);
+  if (!dragging) ResetOpponent();
+  SetPullBack();
+  if (BoxCollider* box = o->object().get_component<BoxCollider>()) box->set_enabled(false);
+}
+
+void ThrowWeaponController::CivialianHappyEffect() {
+  if (!currentGroup) return;
+  auto* group = currentGroup->object().get_component<OpponentsgroupManager>();
+  if (!group) return;
+  for (const Ref<Transform>& civilian : group->civilians) {
+    if (!civilian) continue;
+    if (Animator* a = civilian->object().get_component_in_children<Animator>(true)) a->set_trigger("dance");
+    if (auto* f = civilian->object().get_component<FriendController>(); f && f->canvs) f->canvs->set_active(false);
+  }
+}
+
+}  // namespace tb
