@@ -354,8 +354,8 @@ J boot() {
 
   Node canvas = ui("Canvas", stretch());
   canvas.comp("Canvas", {{"mode", "overlay"}})
-      .child(veil("Sky", rgb255(64, 140, 240), false))
-      .child(panel("Hill", centered({0.5f, 0}, {0, 0}, {2200, 1100}), rgb255(120, 206, 110), 540))
+      .child(icon("Sky", stretch(), "bg_sky"))
+      .child(icon("Hills", at({0.5f, 0}, {0, 0}, {1080, 820}), "hills"))
       .child(icon("Hammer", centered({0.5f, 0.5f}, {0, 330}, {420, 420}), "icon_hammer"))
       .child(label("Title", centered({0.5f, 0.5f}, {0, 20}, {1040, 200}), "THROWBACK", 160, kGold))
       .child(label("Loading", centered({0.5f, 0}, {0, 540}, {600, 90}), "LOADING...", 52))
