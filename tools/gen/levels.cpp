@@ -188,8 +188,11 @@ Node prop(const Prop& p, int index) {
   } else if (p.kind == "cone") {
     collider({0, 0.35f, 0}, {0.5f, 0.7f, 0.5f});
     n.child(prim("Base", "cube", "barrel_band", {0, 0.03f, 0}, {0.6f, 0.06f, 0.6f}).layer(8))
-        .child(prim("Cone", "cylinder", "cone", {0, 0.38f, 0}, {0.34f, 0.32f, 0.34f}).layer(8))
-        .child(prim("Stripe", "cylinder", "wall_cap", {0, 0.45f, 0}, {0.3f, 0.05f, 0.3f}).layer(8));
+        // A stepped cone: three shrinking drums with a white band.
+        .child(prim("Low", "cylinder", "cone", {0, 0.18f, 0}, {0.4f, 0.12f, 0.4f}).layer(8))
+        .child(prim("Band", "cylinder", "wall_cap", {0, 0.36f, 0}, {0.3f, 0.06f, 0.3f}).layer(8))
+        .child(prim("Mid", "cylinder", "cone", {0, 0.48f, 0}, {0.24f, 0.06f, 0.24f}).layer(8))
+        .child(prim("Tip", "cylinder", "cone", {0, 0.6f, 0}, {0.14f, 0.07f, 0.14f}).layer(8));
   } else {
     collider({0, 0.45f, 0}, {1.6f, 0.9f, 0.6f});
     n.child(prim("Seat", "cube", "bench", {0, 0.45f, 0}, {1.6f, 0.12f, 0.6f}).layer(8))
