@@ -6,11 +6,14 @@
 #include "audio/sound_manager.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
+#include "flow/player_links.h"
+#include "input/move_the_player.h"
 #include "opponents/opponent_controller.h"
 #include "platform/log/log.h"
 #include "platform/render/render.h"
 #include "platform/scene/type_builder.h"
 #include "ui/ui_manager.h"
+#include "weapon/throw_weapon_controller.h"
 
 namespace tb {
 
@@ -137,8 +140,9 @@ TB_COMPONENT(LevelScript) {}
 
 void LevelScript::on_start() {
   log_info("LevelScript: level started");
-  // Clearing the weapon controller's bossLevel and setting the walker's move (MoveThePlayer on
-  // FPS) join with the weapon controller and the player walker.
+  // Boss levels set bossLevel again when their monster starts.
+  if (ThrowWeaponController* w = flow_links::weapon()) w->bossLevel = false;
+  if (MoveThePlayer* walker = flow_links::walker()) walker->move = true;
   SoundManager::Instance()->walkSound->object().set_active(true);
 }
 

@@ -8,6 +8,9 @@
 #include "audio/sound_manager.h"
 #include "core/preferences.h"
 #include "core/reference_manager.h"
+#include "flow/player_links.h"
+#include "input/touch_ctrl.h"
+#include "weapon/throw_weapon_controller.h"
 #include "platform/log/log.h"
 #include "platform/scene/type_builder.h"
 #include "ui/ui_manager.h"
@@ -47,6 +50,7 @@ TB_COMPONENT(GameManager) {
   t.field("gameFail", &GameManager::gameFail);
   t.field("levelCompleted", &GameManager::levelCompleted);
   t.field("value", &GameManager::value);
+  t.field("touchScript", &GameManager::touchScript);
   t.field("senText", &GameManager::senText, required);
   t.field("DamageUpgrades", &GameManager::DamageUpgrades);
   t.field("BonusUpgrades", &GameManager::BonusUpgrades);
@@ -64,9 +68,16 @@ TB_COMPONENT(GameManager) {
   t.method("PauseSpline", &GameManager::PauseSpline);
   t.method("IncreaseSensitivity", &GameManager::IncreaseSensitivity);
   t.method("DecreaseSensitivity", &GameManager::DecreaseSensitivity);
+  t.method("LevelComplete", &GameManager::LevelComplete);
+  t.method("ActiveUi", &GameManager::ActiveUi);
+  t.method("CollectCash", &GameManager::CollectCash);
+  t.method("MainMEnu", &GameManager::MainMEnu);
   t.method("LevelFail", &GameManager::LevelFail);
   t.method("GameOver", &GameManager::GameOver);
-  t.method("ActiveUi", &GameManager::ActiveUi);
+  t.method("GiftSc", &GameManager::GiftSc);
+  t.method("GiftUnlockingScreen", &GameManager::GiftUnlockingScreen);
+  t.method("ActiveGiftScreen", &GameManager::ActiveGiftScreen);
+  t.method("UseIt", &GameManager::UseIt);
   t.method("UpgradeDamage", &GameManager::UpgradeDamage);
   t.method("UpgradeBonus", &GameManager::UpgradeBonus);
   t.method("ActivateOutOfCashScreen", &GameManager::ActivateOutOfCashScreen);
@@ -109,12 +120,12 @@ void GameManager::on_start() {
     Show(ui.homeScreen);
     if (missing) Show(ui.mainMenu);
     if (currentLevel) Show(refs.homeScreenCutScene);
-    // The weapon's movementLocked joins with the weapon controller.
+    flow_links::lock_weapon();
     return;
   }
   refs.playerTargetPoint->object().set_active(true);
   Hide(ui.mainMenu);
-  // Enabling the weapon controller on Weapon joins with the weapon controller.
+  if (ThrowWeaponController* w = flow_links::weapon()) w->set_enabled(true);
   if (currentLevel) currentLevel->set_active(true);
 }
 

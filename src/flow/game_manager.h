@@ -17,6 +17,10 @@
 #include "platform/ui/ui.h"
 
 namespace tb {
+class TouchCtrl;
+}  // namespace tb
+
+namespace tb {
 
 class GameManager : public Singleten<GameManager>, public OpponentTuning {
  public:
@@ -43,8 +47,7 @@ class GameManager : public Singleten<GameManager>, public OpponentTuning {
   float value = 0;
   RoutineHandle changeValCo;
   RoutineHandle cashAddCo;
-  // touchScript (the touch-aiming component) joins with touch aiming; until then the
-  // sensitivity buttons change the stored value only.
+  Ref<TouchCtrl> touchScript;  // the aim whose live sensitivity the buttons change
   Ref<Text> senText;
 
   // Upgrade shop: entry i of an upgrade table is the value after buying rung i; the price
@@ -73,10 +76,26 @@ class GameManager : public Singleten<GameManager>, public OpponentTuning {
   void PauseSpline();
   void IncreaseSensitivity();
   void DecreaseSensitivity();
+  SceneObject* PlayParticles(SceneObject& particles, Vec3 position, float destroyAfter);
+
+  // Level outcome (outcome.cpp). Each level ends once: after a win LevelFail does nothing,
+  // after a loss LevelComplete does nothing, and neither books or shows twice.
+  void LevelComplete(float delay);
+  void ActiveUi();
+  void TweenEffectOnLevelCompleteScreenTexts();
+  void CollectCash(Component* btn);
+  void MainMEnu(Component* btn);
+  // Counts `value` from fromVal to toVal; id 2 shows it on cashText and stores the target as
+  // Cash at the end, id 1 fills the current gift card's cover.
+  Routine changeValueOverTime(float initialDelay, float fromVal, float toVal, float duration, int id);
   void LevelFail(float delay);
   void GameOver();
-  void ActiveUi();
-  SceneObject* PlayParticles(SceneObject& particles, Vec3 position, float destroyAfter);
+
+  // Gifts (gifts.cpp).
+  void GiftSc();
+  void GiftUnlockingScreen();
+  void ActiveGiftScreen();
+  void UseIt();
 
   // Shop (shop.cpp).
   void UpgradeDamage(Component* btn);
@@ -92,6 +111,11 @@ class GameManager : public Singleten<GameManager>, public OpponentTuning {
   void ChangeSensitivity(float step);
   void ShowHomeCutSceneOverHiddenLevel();
   void Upgrade(Component* btn, bool damage);
+  bool OutcomeOpen(const char* what);  // books the level's one outcome
+
+  bool outcomeBooked_ = false;
+  bool giftUsed_ = false;
+  Ref<Image> giftCover_;  // the card the gift counter fills
 };
 
 std::string PlainNumber(float v);  // "200", "12.5": labels show numbers without trailing zeros

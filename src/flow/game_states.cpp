@@ -5,6 +5,9 @@
 #include "core/preferences.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
+#include "flow/player_links.h"
+#include "input/touch_ctrl.h"
+#include "weapon/throw_weapon_controller.h"
 #include "platform/content/content.h"
 #include "platform/log/log.h"
 #include "ui/ui_manager.h"
@@ -40,8 +43,10 @@ void GameManager::LoadFromTopToPlayBtn(Component* btn) {
   Hide(refs.homeScreenCutScene);
   Hide(ui.mainMenu);
   if (currentLevel) currentLevel->set_active(true);
-  // Enabling the weapon controller and resuming the path follower it drives join with the
-  // weapon controller.
+  if (ThrowWeaponController* w = flow_links::weapon()) {
+    w->set_enabled(true);
+    w->ResumeSpline();
+  }
 }
 
 void GameManager::ActiveMainMenu() {
@@ -91,47 +96,24 @@ void GameManager::SceneReload(float del) { invoke(*this, "ReloadTheScene", del);
 void GameManager::ReloadTheScene() { scenes::reload(); }
 
 void GameManager::PauseSpline() {
-  // Stopping the walk is the weapon controller's StopMovement; it joins with the weapon.
   log_info("GameManager: PauseSpline");
+  if (ThrowWeaponController* w = flow_links::weapon()) w->StopMovement();
 }
 
 void GameManager::ChangeSensitivity(float step) {
   Preferences& prefs = *Preferences::Instance();
   prefs.Sensitivity(prefs.Sensitivity() + step);
-  // touchScript's sensitivity follows once touch aiming exists; the label shows the stored value.
-  senText->text = PlainNumber(prefs.Sensitivity());
+  // The live aim changes too, so a drag feels the new step in the next frame.
+  if (TouchCtrl* aim = touchScript.get()) {
+    aim->sensitivity += step;
+    senText->text = PlainNumber(aim->sensitivity);
+  } else {
+    senText->text = PlainNumber(prefs.Sensitivity());
+  }
 }
 
 void GameManager::IncreaseSensitivity() { ChangeSensitivity(5); }
 void GameManager::DecreaseSensitivity() { ChangeSensitivity(-5); }
-
-void GameManager::LevelFail(float delay) {
-  SoundManager::Play(&SoundManager::gameOver2);
-  invoke(*this, "GameOver", delay);
-}
-
-void GameManager::GameOver() {
-  UiManager& ui = *UiManager::Instance();
-  // Switching off touch aiming on fps_Holder joins with touch aiming.
-  SoundManager::Play(&SoundManager::gameOver);
-  log_info("GameManager: game over");
-  Show(ui.uiBgImg);
-  Hide(ui.otherUi);
-  Show(ui.LevelFailScreen);
-}
-
-void GameManager::ActiveUi() {
-  UiManager& ui = *UiManager::Instance();
-  // The reward count-up and locking the weapon join with the weapon controller, whose level
-  // cash they show.
-  Hide(ui.restartBtn);
-  PlayParticles(*ReferenceManager::Instance()->confletti, conflettiPos, 3);
-  Show(ui.uiBgImg);
-  Hide(ui.otherUi);
-  Show(ui.LevelCompleteScreen);
-  SoundManager::Play(&SoundManager::levelCompleteEffect);
-  ui.CashPanel().set_active(true);
-}
 
 SceneObject* GameManager::PlayParticles(SceneObject& particles, Vec3 position, float destroyAfter) {
   SceneObject& copy = instantiate(particles, position, particles.transform().rotation());

@@ -4,6 +4,8 @@
 #include "core/preferences.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
+#include "flow/player_links.h"
+#include "weapon/throw_weapon_controller.h"
 #include "platform/content/content.h"
 #include "platform/log/log.h"
 #include "ui/ui_manager.h"
@@ -48,7 +50,7 @@ void GameManager::LoadLevel() {
   if (path.empty()) return;
   if (prefs.BossLevel() != 0) {
     refs.playerTargetPoint->object().set_active(true);
-    // Stopping the player (the weapon controller's StopMovement) joins with the weapon.
+    if (ThrowWeaponController* w = flow_links::weapon()) w->StopMovement();
     ui.levelText->text = "BOSS ";
     log_info("GameManager: boss level " + std::to_string(bossIndex));
   } else {

@@ -8,6 +8,8 @@
 #include "core/preferences.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
+#include "flow/player_links.h"
+#include "weapon/throw_weapon_controller.h"
 #include "platform/log/log.h"
 #include "platform/scene/type_builder.h"
 #include "ui/ui_manager.h"
@@ -39,8 +41,13 @@ void GameManager::Upgrade(Component* btn, bool damage) {
     } else {
       --setter->totalPurchasesLeft;
       SoundManager::Play(&SoundManager::buyFeature);
-      // The weapon controller's HammerPower follows the new damage once the weapon exists.
-      if (damage) prefs.WeaponDamage(table[d]); else prefs.Bonus(table[d]);
+      if (damage) {
+        prefs.WeaponDamage(table[d]);
+        // The new damage applies to the next throw, without a reload.
+        if (ThrowWeaponController* w = flow_links::weapon()) w->HammerPower = float(table[d]);
+      } else {
+        prefs.Bonus(table[d]);
+      }
       prefs.Cash(prefs.Cash() - CashRequiredForUpgrades[d]);
       ui.cashText->text = std::to_string(prefs.Cash());
       int position = d;

@@ -60,8 +60,8 @@ Routine SplashScreen::changeValueOverTime(float initialDelay, float fromVal, flo
     progressText->text = std::to_string(int(value * 100)) + "%";
     co_await next_frame();
   }
+  // Ends by returning: stopping itself here would tear down the frame it is running in.
   Oncomplete();
-  stop_routine(splashSliderCo);
 }
 
 void SplashScreen::Oncomplete() {

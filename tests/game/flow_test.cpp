@@ -189,6 +189,7 @@ TEST_F(GameFlowTest, SensitivityStepsAreStoredAndShown) {
   EXPECT_EQ(s.gm->senText->text, "200");
   for (int i = 0; i < 6; ++i) s.gm->DecreaseSensitivity();
   EXPECT_EQ(stored().Sensitivity(), 170.0f);
+  EXPECT_EQ(s.aim->sensitivity, 170.0f);  // the live aim too, not only the store
   EXPECT_EQ(s.gm->senText->text, "170");
   s.gm->IncreaseSensitivity();
   EXPECT_EQ(s.gm->senText->text, "175");

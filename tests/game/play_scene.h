@@ -12,7 +12,12 @@
 #include "core/preferences.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
+#include "camera/follow_target.h"
+#include "camera/wobble.h"
+#include "flow/gifts.h"
 #include "flow/shop.h"
+#include "input/move_the_player.h"
+#include "input/touch_ctrl.h"
 #include "platform/audio/audio.h"
 #include "platform/content/content.h"
 #include "platform/headless/driver.h"
@@ -22,6 +27,7 @@
 #include "platform/scene/scene.h"
 #include "platform/tween/tween.h"
 #include "ui/ui_manager.h"
+#include "weapon/throw_weapon_controller.h"
 
 namespace tb::testing {
 
@@ -34,6 +40,13 @@ struct PlayScene {
   UiManager* ui = nullptr;
   ReferenceManager* refs = nullptr;
   SoundManager* sounds = nullptr;
+  ThrowWeaponController* weapon = nullptr;  // authored disabled: play enables it
+  MoveThePlayer* walker = nullptr;          // authored standing: the level start walks it
+  TouchCtrl* aim = nullptr;
+  PathFollower* follower = nullptr;
+  std::vector<GiftReferences*> giftCards;
+  Button* collectBtn = nullptr;
+  Button* useBtn = nullptr;
 
   SceneObject& obj(const std::string& name, SceneObject* parent = nullptr, bool active = true) {
     SceneObject& o = (scene ? *scene : *live).create_object(name, parent);
@@ -57,10 +70,28 @@ struct PlayScene {
     SceneObject& managers = obj("Managers");
     refs = &managers.add_component<ReferenceManager>();
     SceneObject& fps = obj("FPS");
-    fps.add_component<PathFollower>();
+    follower = &fps.add_component<PathFollower>();
+    walker = &fps.add_component<MoveThePlayer>();
+    walker->move = false;
     SceneObject& holder = obj("fps_Holder", &fps);
+    aim = &holder.add_component<TouchCtrl>();
+    aim->timeCount = 1;
+    SceneObject& aimTarget = obj("aimtarget", &holder);
+    aimTarget.transform().set_local_position({0, 0, 9});
     SceneObject& player = obj("PLAYER", &fps);
+    Animator& playerAnim = player.add_component<Animator>();
+    SceneObject& hand = obj("WeaponPosition", &player);
     SceneObject& weapon = obj("Weapon", &player);
+    weapon.set_layer(9);
+    Rigidbody& body = weapon.add_component<Rigidbody>();
+    body.is_kinematic = true;
+    body.use_gravity = false;
+    weapon.add_component<BoxCollider>().is_trigger = true;
+    weapon.add_component<MeshRenderer>().materials.push_back(std::make_shared<Material>());
+    SceneObject& carry = obj("OpponentPosition", &fps);
+    FollowTarget& carryFollow = carry.add_component<FollowTarget>();
+    carryFollow.target.reset(&weapon);
+    carryFollow.set_enabled(false);
     SceneObject& target = obj("playerTargetPoint", nullptr, false);
     SceneObject& levelHolder = obj("levelHolder");
     SceneObject& light = obj("env_light");
@@ -72,6 +103,7 @@ struct PlayScene {
     cam.add_component<Camera>();
     cam.add_component<AudioListener>();
     cam.add_component<DepthOfFieldEffect>();
+    cam.add_component<Wobble>();
     SceneObject& effects = obj("Effects", nullptr, false);
     SceneObject& confletti = obj("confletti", &effects, false);
     confletti.add_component<ParticleEffect>();
@@ -106,6 +138,21 @@ struct PlayScene {
     }
     refs->homeScreenCutScene.reset(&obj("homeScreenCutScene", nullptr, false));
 
+    this->weapon = &weapon.add_component<ThrowWeaponController>();
+    ThrowWeaponController& w = *this->weapon;
+    w.characterAnimator.reset(&playerAnim);
+    w.weaponPosition.reset(&hand.transform());
+    w.opponentPosition.reset(&carry.transform());
+    w.weaponHolder.reset(&player.transform());
+    auto effect = [&](const char* name) -> SceneObject& { return obj(name, &weapon, false); };
+    w.windParticles.reset(&effect("Wind").transform());
+    w.hammmerTrail.reset(&effect("Trail"));
+    w.HammerBoulteningEffect.reset(&effect("Boultening").transform());
+    w.character.reset(&player.transform());
+    w.pathFollower.reset(follower);
+    w.aimtarget.reset(&aimTarget.transform());
+    w.set_enabled(false);
+
     // Interface.
     SceneObject& canvas = obj("Canvas");
     Canvas& c = canvas.add_component<Canvas>();
@@ -136,6 +183,25 @@ struct PlayScene {
     screen(ui->bonusMaxSc, "bonusMaxSc", false);
     screen(ui->cashAnimationObject, "cashAnimationObject", false);
     screen(ui->headShotAlert, "headShotAlert", false);
+    for (int i = 0; i < 3; ++i) {
+      SceneObject& card = obj("gift" + std::to_string(i), &*ui->gifts, false);
+      GiftReferences& g = card.add_component<GiftReferences>();
+      g.progressSlider.reset(&obj("cover", &card).add_component<Image>());
+      g.stars.reset(&obj("stars", &card).transform());
+      label("percent", &card, "0%");
+      giftCards.push_back(&g);
+    }
+    auto bound = [&](SceneObject& on, const char* name, const char* method) -> Button& {
+      Button& b = obj(name, &on).add_component<Button>();
+      Binding bind;
+      bind.target_object.reset(&managers);
+      bind.method = method;
+      bind.arg = BindingArg::control;
+      b.on_click.push_back(bind);
+      return b;
+    };
+    collectBtn = &bound(*ui->LevelCompleteScreen, "collectBtn", "CollectCash");
+    useBtn = &bound(*ui->giftScreen, "useBtn", "UseIt");
     Button& play = ui->tapToPlay->add_component<Button>();
     Binding click;
     click.target_object.reset(&managers);
@@ -159,7 +225,7 @@ struct PlayScene {
                                {&ui->damageUpgradeCashRequiredText, "damageUpgradeCashRequiredText"},
                                {&ui->bonusUpgradeText, "bonusUpgradeText"},
                                {&ui->bonusUpgradeCashRequiredText, "bonusUpgradeCashRequiredText"}})
-      *field = label(name, &*ui->mainMenu);
+      *field = label(name, &obj(std::string(name) + "Panel", &*ui->mainMenu));
     SceneObject& bar = obj("playerFiller", &healthFrame);
     ui->playerFiller.reset(&bar.add_component<Image>());
     obj("playerFillerShade", &bar).add_component<Image>();
@@ -180,6 +246,7 @@ struct PlayScene {
     gm = &managers.add_component<GameManager>();
     gm->totalLevels = totalLevels;
     gm->senText = label("senText", &*ui->mainMenu);
+    gm->touchScript.reset(aim);
     gm->DamageUpgrades = {50, 60, 70, 80};
     gm->BonusUpgrades = {5, 10, 15};
     gm->CashRequiredForUpgrades = {0, 100, 200, 300};

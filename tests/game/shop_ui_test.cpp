@@ -19,6 +19,7 @@ TEST_F(GameShopTest, PurchasesClimbTheLadderWithinTheLimitPerLoad) {
     EXPECT_EQ(s.ui->damageUpgradeText->text, "60");
     s.gm->UpgradeDamage(&damage);
     EXPECT_EQ(stored().WeaponDamage(), 60);
+    EXPECT_EQ(s.weapon->HammerPower, 60.0f);  // the next throw hits harder, no reload needed
     EXPECT_EQ(stored().CurrentCashRequiredIndexForDamageUpgrade(), 2);
     EXPECT_EQ(stored().Cash(), 900);
     EXPECT_EQ(s.ui->cashText->text, "900");
