@@ -2,7 +2,6 @@
 // both scenes and every level come up in the headless driver without an error line.
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -108,9 +107,7 @@ const nlohmann::json* find_path(const nlohmann::json& objects, const std::string
 }
 
 // Every click and slider binding names a method that a component on its target declares.
-// The collect and main-menu buttons of the completion screen are bound ahead of their methods.
 TEST(GeneratedContent, BindingsNameDeclaredMethods) {
-  const std::set<std::string> ahead = {"CollectCash", "MainMEnu"};
   const auto doc = nlohmann::json::parse(read_file(kContent + "/scenes/GamePlay.json"));
   int bindings = 0;
   std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
@@ -124,8 +121,7 @@ TEST(GeneratedContent, BindingsNameDeclaredMethods) {
           bool declared = false;
           for (const auto& tc : target->value("components", nlohmann::json::array()))
             if (const TypeInfo* t = types::find(tc["type"].get<std::string>())) declared |= t->find_method(method) != nullptr;
-          // A method bound ahead shows up here once it is declared; then it leaves the list.
-          EXPECT_NE(declared, ahead.count(method) > 0) << o["name"] << " -> " << method;
+          EXPECT_TRUE(declared) << o["name"] << " -> " << method;
         }
     for (const auto& ch : o.value("children", nlohmann::json::array())) walk(ch);
   };
