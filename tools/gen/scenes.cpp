@@ -301,6 +301,7 @@ J game_manager_fields(int total_levels) {
       {"testLevelNo", 1},
       {"conflettiPos", js(V3{0, 3, 6})},
       {"senText", "Canvas/mainMenu/Sensitivity/senText"},
+      {"touchScript", "FPS/fps_Holder"},
       {"DamageUpgrades", J::array({50, 60, 72, 86, 100, 120, 140, 165, 190, 220})},
       {"BonusUpgrades", J::array({5, 10, 15, 22, 30, 40, 52, 66, 82, 100})},
       {"CashRequiredForUpgrades", J::array({0, 100, 180, 300, 450, 650, 900, 1200, 1600, 2100})},
