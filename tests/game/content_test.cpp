@@ -1,6 +1,7 @@
 // The committed content is what the generators make, and it loads: the validator finds nothing,
 // both scenes and every level come up in the headless driver without an error line.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "platform/headless/driver.h"
 #include "core/preferences.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/type_info.h"
 #include "platform/ui/ui.h"
 
 namespace tb {
@@ -19,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 const std::string kContent = TB_SOURCE_DIR "/content";
+const std::string kLevels = TB_SOURCE_DIR "/tools/levels";
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -28,10 +31,12 @@ std::string read_file(const fs::path& p) {
 }
 
 TEST(GeneratedContent, CommittedFilesMatchTheGenerators) {
-  tbgen::Output out;
-  tbgen::build_scene_content(out);
   std::string error;
-  ASSERT_TRUE(tbgen::build_levels(TB_SOURCE_DIR "/tools/levels", out, error)) << error;
+  const int total = tbgen::count_levels(kLevels, error);
+  ASSERT_GE(total, 5) << error;
+  tbgen::Output out;
+  tbgen::build_scene_content(out, total);
+  ASSERT_TRUE(tbgen::build_levels(kLevels, out, error)) << error;
   ASSERT_GE(out.files.count("resources/FinalizedLevels/Level5.json"), 1u);
 
   std::string tmpl = (fs::temp_directory_path() / "tb_gen_XXXXXX").string();
@@ -65,6 +70,17 @@ TEST(GeneratedContent, LevelDescriptionsAreChecked) {
     EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
     EXPECT_TRUE(out.files.empty());
   }
+
+  // Levels are loaded by number, so the descriptions may not skip one.
+  std::string tmpl = (fs::temp_directory_path() / "tb_levels_XXXXXX").string();
+  const fs::path dir = mkdtemp(tmpl.data());
+  for (const char* name : {"Level1.txt", "Level3.txt"}) std::ofstream(dir / name) << "theme Theme1\nroute 0 0, 0 10\n";
+  tbgen::Output out;
+  std::string error;
+  EXPECT_FALSE(tbgen::build_levels(dir.string(), out, error));
+  EXPECT_NE(error.find("Level2.txt is missing"), std::string::npos) << error;
+  EXPECT_EQ(tbgen::count_levels(dir.string(), error), 0);
+  fs::remove_all(dir);
 }
 
 TEST(GeneratedContent, ValidatorFindsNoProblem) {
@@ -72,6 +88,45 @@ TEST(GeneratedContent, ValidatorFindsNoProblem) {
   const auto problems = content::validate(kContent, &files, &objects);
   for (const auto& p : problems) ADD_FAILURE() << p.line();
   EXPECT_GT(objects, 100);
+}
+
+// The object at "Root/Child" in a scene file's object list, or null.
+const nlohmann::json* find_path(const nlohmann::json& objects, const std::string& path) {
+  const nlohmann::json* found = nullptr;
+  const nlohmann::json* list = &objects;
+  std::stringstream parts(path);
+  for (std::string name; std::getline(parts, name, '/');) {
+    if (!list) return nullptr;
+    found = nullptr;
+    for (const auto& o : *list)
+      if (o.value("name", "") == name) found = &o;
+    if (!found) return nullptr;
+    list = found->contains("children") ? &(*found)["children"] : nullptr;
+  }
+  return found;
+}
+
+// Every click and slider binding names a method that a component on its target declares.
+TEST(GeneratedContent, BindingsNameDeclaredMethods) {
+  const auto doc = nlohmann::json::parse(read_file(kContent + "/scenes/GamePlay.json"));
+  int bindings = 0;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+    for (const auto& c : o.value("components", nlohmann::json::array()))
+      for (const char* event : {"on_click", "on_value_changed"})
+        for (const auto& b : c.value("fields", nlohmann::json::object()).value(event, nlohmann::json::array())) {
+          ++bindings;
+          const std::string method = b["method"];
+          const nlohmann::json* target = find_path(doc["objects"], b["object"]);
+          ASSERT_NE(target, nullptr) << b.dump();
+          bool declared = false;
+          for (const auto& tc : target->value("components", nlohmann::json::array()))
+            if (const TypeInfo* t = types::find(tc["type"].get<std::string>())) declared |= t->find_method(method) != nullptr;
+          EXPECT_TRUE(declared) << o["name"] << " -> " << method;
+        }
+    for (const auto& ch : o.value("children", nlohmann::json::array())) walk(ch);
+  };
+  for (const auto& o : doc["objects"]) walk(o);
+  EXPECT_GE(bindings, 10);
 }
 
 class ContentLoad : public ::testing::Test {
@@ -105,7 +160,10 @@ TEST_F(ContentLoad, BootAndPlaySceneRunWithoutErrors) {
 TEST_F(ContentLoad, EveryLevelInstantiates) {
   ASSERT_TRUE(scenes::load("GamePlay"));
   headless::step(2);
-  for (int i = 1; i <= tbgen::kTotalLevels; ++i) {
+  std::string error;
+  const int total = tbgen::count_levels(kLevels, error);
+  ASSERT_GE(total, 5) << error;
+  for (int i = 1; i <= total; ++i) {
     const std::string path = "FinalizedLevels/Level" + std::to_string(i);
     SceneObject* level = resources::load(path);
     ASSERT_NE(level, nullptr) << path;

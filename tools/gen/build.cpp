@@ -45,7 +45,14 @@ Node& Node::children(std::vector<Node> cs) {
   return *this;
 }
 
+Node Node::raw(J j) {
+  Node n(j.value("name", std::string()));
+  n.raw_ = std::move(j);
+  return n;
+}
+
 J Node::to_json() const {
+  if (!raw_.is_null()) return raw_;
   J j = J::object();
   j["name"] = name_;
   for (auto& [k, v] : head_.items()) j[k] = v;

@@ -37,6 +37,7 @@ class Node {
   Node& child(Node c);
   Node& children(std::vector<Node> cs);
   J to_json() const;
+  static Node raw(J j);  // an object written by hand (a template copy with its own keys)
   const std::string& name() const { return name_; }
 
  private:
@@ -45,6 +46,7 @@ class Node {
   J transform_ = J::object();
   J components_ = J::array();
   std::vector<Node> children_;
+  J raw_;  // set: written as is
 };
 
 // A primitive with one material, optionally with a box collider matching the unit shape.

@@ -73,13 +73,15 @@ Node home() {
   return screen("homeScreen", false).child(std::move(title)).child(std::move(ribbon)).child(std::move(play));
 }
 
-Node upgrade_card(const std::string& name, float x, Rgba color, const std::string& caption, const std::string& sprite,
+Node upgrade_card(const std::string& name, float x, const std::string& face, const std::string& caption, const std::string& sprite,
                   const std::string& value_label, const std::string& price_label, const std::string& method, int id) {
   const std::string self = "Canvas/mainMenu/" + name;
   Node price = panel("PriceBar", at(kBottom, {0, 20}, {404, 96}), {0, 0, 0, 0.25f}, 40);
   price.child(icon("Coin", centered(kLeft, {64, 0}, {76, 76}), "icon_coin"))
       .child(label(price_label, at(kRight, {-40, 0}, {270, 100}), "100", 64, kWhite, "middle_right"));
-  Node card = button(name, centered(kBottom, {x, 250}, {460, 350}), color, "", 0, GM, method, "control");
+  // The face is a sprite, so the shop's grey sprite can replace it when the player is short of cash.
+  Node card = button(name, centered(kBottom, {x, 250}, {460, 350}), kWhite, "", 0, GM, method, "control");
+  card.field("Image", "style", "plain").field("Image", "sprite", face);
   card.child(label("Caption", at(kTop, {0, -18}, {420, 70}), caption, 50))
       .child(icon("Icon", centered(kCenter, {-96, 14}, {130, 130}), sprite))
       .child(label(value_label, centered(kCenter, {86, 14}, {200, 120}), "0", 92))
@@ -109,10 +111,10 @@ Node shop() {
       .child(label("senText", centered(kRight, {-225, 0}, {160, 120}), "200", 60))
       .child(button("Plus", centered(kRight, {-80, 0}, {kTouch, kTouch}), kGreen, "+", 90, GM, "IncreaseSensitivity"));
   return screen("mainMenu", true)
-      .child(upgrade_card("DamageUpgrade", -250, kOrange, "DAMAGE", "icon_hammer", "damageUpgradeText",
+      .child(upgrade_card("DamageUpgrade", -250, "panel_orange", "DAMAGE", "icon_hammer", "damageUpgradeText",
                           "damageUpgradeCashRequiredText", "UpgradeDamage", 1))
       .child(max_mark("damageMaxSc", -250))
-      .child(upgrade_card("BonusUpgrade", 250, kBlue, "BONUS", "icon_cash", "bonusUpgradeText",
+      .child(upgrade_card("BonusUpgrade", 250, "panel_blue", "BONUS", "icon_cash", "bonusUpgradeText",
                           "bonusUpgradeCashRequiredText", "UpgradeBonus", 2))
       .child(max_mark("bonusMaxSc", 250))
       .child(std::move(sens));
@@ -149,13 +151,13 @@ Node reward_row(const std::string& row, const std::string& caption, const std::s
 }
 
 Node level_complete() {
-  Node card = card_with_title("LEVEL COMPLETE!", kGold, 860);
+  Node card = card_with_title("LEVEL COMPLETE!", kGold, 920);
   card.child(reward_row("RewardRow", "REWARD", "rewardText", -200))
       .child(reward_row("BonusRow", "BONUS", "bonusText", -320))
       .child(reward_row("TotalRow", "TOTAL", "totalText", -440))
-      .child(button("Collect", centered(kBottom, {0, 200}, {600, 170}), kGreen, "COLLECT", 84, GM, "CollectCash",
+      .child(button("Collect", centered(kBottom, {0, 290}, {600, 170}), kGreen, "COLLECT", 84, GM, "CollectCash",
                     "control"))
-      .child(button("MainMenu", centered(kBottom, {0, 70}, {420, kTouch}), kGrey, "MAIN MENU", 50, GM, "MainMEnu",
+      .child(button("MainMenu", centered(kBottom, {0, 105}, {420, kTouch}), kGrey, "MAIN MENU", 50, GM, "MainMEnu",
                     "control"));
   return screen("LevelCompleteScreen", false).child(std::move(card));
 }
@@ -177,7 +179,7 @@ Node gift_screen() {
 Node alert(const std::string& name, const std::string& title, const std::string& message, const std::string& sprite) {
   Node card = card_with_title(title, kRed, 700);
   card.child(icon("Icon", centered(kCenter, {0, 90}, {180, 180}), sprite))
-      .child(label("Message", centered(kCenter, {0, -60}, {780, 130}), message, 46, kInk))
+      .child(label("Message", centered(kCenter, {0, -60}, {800, 130}), message, 50, kInk))
       .child(button("Ok", centered(kBottom, {0, 110}, {440, 160}), kGreen, "OK", 80, GM, "DeActivateAlertScreen"));
   return screen(name, false).child(veil("Dim", {0.03f, 0.04f, 0.1f, 0.55f}, true)).child(std::move(card));
 }

@@ -13,15 +13,16 @@ namespace tbgen {
 void build_images(Output& out);      // sprites/ and textures/ (PNG)
 void build_materials(Output& out);   // materials/
 void build_templates(Output& out);   // resources/Effects/, resources/Items/
-void build_scenes(Output& out);      // scenes/Boot.json, scenes/GamePlay.json, scenes/index.json
-void build_scene_content(Output& out);  // all of the above
+// scenes/Boot.json, scenes/GamePlay.json (authored for total_levels levels), scenes/index.json
+void build_scenes(Output& out, int total_levels);
+void build_scene_content(Output& out, int total_levels);  // all of the above
 
-// Levels from every tools/levels/LevelN.txt into resources/FinalizedLevels/LevelN.json.
+// Levels from every tools/levels/LevelN.txt into resources/FinalizedLevels/LevelN.json; the
+// descriptions must be Level1 to LevelN without a gap. count_levels says N (0 on error).
 bool build_levels(const std::string& levels_dir, Output& out, std::string& error);
+int count_levels(const std::string& levels_dir, std::string& error);
 bool build_level(const std::string& name, const std::string& description, Output& out, std::string& error);
 
-// Level count the play scene is authored with (GameManager.totalLevels).
-inline constexpr int kTotalLevels = 5;
 
 // A chunky jointed figure facing +Z, feet at the origin, about 1.8 tall. Joints: Body, Body/Head,
 // Body/ArmL, Body/ArmR, LegL, LegR (the names the animator clips key).

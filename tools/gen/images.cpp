@@ -145,10 +145,31 @@ Picture restart_icon() {
   return p;
 }
 
-Picture rounded_panel(Rgba fill) {
-  Picture p(128, 128);
-  p.fill(rounded_box(64, 64, 62, 62, 28), darker(fill, 0.7f));
-  p.fill(rounded_box(64, 58, 62, 56, 28), fill);
+// An upgrade card's face at half its reference size (460 x 350), with the darker lower edge.
+Picture card_panel(Rgba fill) {
+  Picture p(230, 175);
+  p.fill(rounded_box(115, 87.5f, 114, 86.5f, 24), darker(fill, 0.62f));
+  p.fill(rounded_box(115, 84, 114, 83, 24), fill);
+  return p;
+}
+
+// A vertical gradient for full-screen backdrops, top colour first.
+Picture gradient(Rgba top, Rgba bottom) {
+  Picture p(4, 256);
+  for (int y = 0; y < p.h; ++y) {
+    const float t = y / float(p.h - 1);
+    const Rgba c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t, top.b + (bottom.b - top.b) * t, 1};
+    p.fill([y](float, float py) { return std::fabs(py - (y + 0.5f)) - 0.5f; }, c);
+  }
+  return p;
+}
+
+// Rolling hills for the loading screen: a far ridge behind a near one.
+Picture hills() {
+  Picture p(512, 320);
+  p.fill(circle(120, 420, 300), rgb255(84, 170, 96));
+  p.fill(circle(430, 460, 320), rgb255(84, 170, 96));
+  p.fill(circle(260, 620, 420), rgb255(120, 206, 110));
   return p;
 }
 
@@ -176,7 +197,11 @@ void build_images(Output& out) {
   out.files["sprites/icon_coin_gray.png"] = coin_icon(grey_light, grey_dark).png();
   out.files["sprites/icon_hand.png"] = hand_icon().png();
   out.files["sprites/icon_restart.png"] = restart_icon().png();
-  out.files["sprites/panel_gray.png"] = rounded_panel(grey).png();
+  out.files["sprites/panel_gray.png"] = card_panel(rgb255(140, 144, 156)).png();
+  out.files["sprites/panel_orange.png"] = card_panel(rgb255(255, 148, 41)).png();
+  out.files["sprites/panel_blue.png"] = card_panel(rgb255(51, 143, 250)).png();
+  out.files["sprites/bg_sky.png"] = gradient(rgb255(34, 96, 214), rgb255(128, 200, 255)).png();
+  out.files["sprites/hills.png"] = hills().png();
   out.files["sprites/dummy.png"] = Picture(4, 4).png();
   out.files["textures/hammer_green.png"] = skin(rgb255(70, 200, 90)).png();
   out.files["textures/hammer_yellow.png"] = skin(rgb255(250, 210, 50)).png();

@@ -188,8 +188,11 @@ Node prop(const Prop& p, int index) {
   } else if (p.kind == "cone") {
     collider({0, 0.35f, 0}, {0.5f, 0.7f, 0.5f});
     n.child(prim("Base", "cube", "barrel_band", {0, 0.03f, 0}, {0.6f, 0.06f, 0.6f}).layer(8))
-        .child(prim("Cone", "cylinder", "cone", {0, 0.38f, 0}, {0.34f, 0.32f, 0.34f}).layer(8))
-        .child(prim("Stripe", "cylinder", "wall_cap", {0, 0.45f, 0}, {0.3f, 0.05f, 0.3f}).layer(8));
+        // A stepped cone: three shrinking drums with a white band.
+        .child(prim("Low", "cylinder", "cone", {0, 0.18f, 0}, {0.4f, 0.12f, 0.4f}).layer(8))
+        .child(prim("Band", "cylinder", "wall_cap", {0, 0.36f, 0}, {0.3f, 0.06f, 0.3f}).layer(8))
+        .child(prim("Mid", "cylinder", "cone", {0, 0.48f, 0}, {0.24f, 0.06f, 0.24f}).layer(8))
+        .child(prim("Tip", "cylinder", "cone", {0, 0.6f, 0}, {0.14f, 0.07f, 0.14f}).layer(8));
   } else {
     collider({0, 0.45f, 0}, {1.6f, 0.9f, 0.6f});
     n.child(prim("Seat", "cube", "bench", {0, 0.45f, 0}, {1.6f, 0.12f, 0.6f}).layer(8))
@@ -285,14 +288,39 @@ bool build_level(const std::string& name, const std::string& description, Output
   return true;
 }
 
+namespace {
+
+// The descriptions in level order; the game loads levels by number, so a gap is an error.
+bool level_files(const std::string& levels_dir, std::vector<std::filesystem::path>& files, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(levels_dir, ec))
+    if (e.path().extension() == ".txt") found.push_back(e.path());
+  if (ec) return (error = "cannot read " + levels_dir, false);
+  for (std::size_t n = 1; n <= found.size(); ++n) {
+    const fs::path want = fs::path(levels_dir) / ("Level" + std::to_string(n) + ".txt");
+    if (std::find(found.begin(), found.end(), want) == found.end())
+      return (error = "the level descriptions must be Level1.txt to Level" + std::to_string(found.size()) +
+                      ".txt; " + want.filename().string() + " is missing",
+              false);
+    files.push_back(want);
+  }
+  if (files.empty()) return (error = "no level descriptions in " + levels_dir, false);
+  return true;
+}
+
+}  // namespace
+
+int count_levels(const std::string& levels_dir, std::string& error) {
+  std::vector<std::filesystem::path> files;
+  return level_files(levels_dir, files, error) ? int(files.size()) : 0;
+}
+
 bool build_levels(const std::string& levels_dir, Output& out, std::string& error) {
   namespace fs = std::filesystem;
   std::vector<fs::path> files;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(levels_dir, ec))
-    if (e.path().extension() == ".txt") files.push_back(e.path());
-  if (ec) return (error = "cannot read " + levels_dir, false);
-  std::sort(files.begin(), files.end());
+  if (!level_files(levels_dir, files, error)) return false;
   for (const fs::path& f : files) {
     std::ifstream in(f, std::ios::binary);
     std::stringstream text;

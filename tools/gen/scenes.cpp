@@ -57,18 +57,53 @@ Node hammer() {
       .comp("MeshRenderer", {{"shape", "cube"}, {"materials", J::array({"hammer_steel"})}})
       .scale({0.5f, 0.26f, 0.26f})
       .comp("BoxCollider", {{"size", js(V3{1, 1, 1})}});
+  const std::string weapon = "FPS/fps_Holder/PLAYER/Body/ArmR/WeaponHolder/Weapon";
+  Node trail("hammmerTrail");
+  trail.pos({0, 0.78f, 0});
+  J trail_json = trail.to_json();
+  Node wind("Wind");
+  wind.active(false).pos({0, 0.78f, 0}).comp("ParticleEffect", {{"kind", "smoke"}, {"loop", true}, {"count", 4},
+                                                                 {"burst_interval", 0.05f}, {"lifetime", 0.3f},
+                                                                 {"speed", 0.5f}, {"gravity", 0.0f}, {"size", 0.3f},
+                                                                 {"end_size", 0.05f}});
+  Node glint("Boultening");
+  glint.active(false).pos({0, 0.78f, 0}).comp("ParticleEffect", {{"kind", "sparks"}, {"loop", true}, {"count", 3},
+                                                                   {"burst_interval", 0.04f}, {"lifetime", 0.25f},
+                                                                   {"speed", 1.5f}, {"gravity", 0.0f}});
   Node w("Weapon");
   w.layer(9)
-      .pos({0, -0.56f, 0.04f})
-      .euler({55, 0, 0})
       .comp("Rigidbody", {{"is_kinematic", true}, {"use_gravity", false}, {"collision_detection", "continuous"}})
       .comp("BoxCollider", {{"center", js(V3{0, 0.38f, 0})}, {"size", js(V3{0.12f, 0.82f, 0.12f})}})
       .child(prim("Handle", "cylinder", "hammer_wood", {0, 0.36f, 0}, {0.09f, 0.42f, 0.09f}).layer(9))
       .child(prim("Grip", "cylinder", "hammer_grip", {0, 0.06f, 0}, {0.11f, 0.1f, 0.11f}).layer(9))
       .child(std::move(head))
       .child(prim("FaceL", "cylinder", "hammer_face", {-0.27f, 0.78f, 0}, {0.24f, 0.04f, 0.24f}, {0, 0, 90}).layer(9))
-      .child(prim("FaceR", "cylinder", "hammer_face", {0.27f, 0.78f, 0}, {0.24f, 0.04f, 0.24f}, {0, 0, 90}).layer(9));
-  return w;
+      .child(prim("FaceR", "cylinder", "hammer_face", {0.27f, 0.78f, 0}, {0.24f, 0.04f, 0.24f}, {0, 0, 90}).layer(9))
+      .child(std::move(wind))
+      .child(std::move(glint))
+      // Enabled by the play state; the home state only sets flags on it.
+      .comp("ThrowWeaponController",
+            {{"ignoreMe", 1 << 9},
+             {"wallMask", 1 << 14},
+             {"aimMask", (1 << 0) | (1 << 8) | (1 << 11) | (1 << 14) | (1 << 15) | (1 << 16) | (1 << 18) | (1 << 19) |
+                             (1 << 20) | (1 << 22)},
+             {"characterAnimator", "FPS/fps_Holder/PLAYER"},
+             {"weaponPosition", "FPS/fps_Holder/PLAYER/Body/ArmR/WeaponHolder/WeaponPosition"},
+             {"opponentPosition", "FPS/OpponentPosition"},
+             {"weaponHolder", "FPS/fps_Holder/PLAYER/Body/ArmR/WeaponHolder"},
+             {"windParticles", weapon + "/Wind"},
+             {"hammmerTrail", weapon + "/hammmerTrail"},
+             {"character", "FPS/fps_Holder/PLAYER"},
+             {"FPS", "FPS"},
+             {"HammerBoulteningEffect", weapon + "/Boultening"},
+             {"pathFollower", "FPS"},
+             {"aimtarget", "FPS/fps_Holder/Aim"}},
+            false);
+  J j = w.to_json();
+  // The trail is a copy of its template, riding on the hammer's head.
+  trail_json["template"] = "Player/HammerTrail";
+  j["children"].push_back(trail_json);
+  return Node::raw(std::move(j));
 }
 
 FigureLook player_look() {
@@ -81,8 +116,10 @@ FigureLook player_look() {
 Node player_rig() {
   Node cams("CameraRig");
   cams.pos({0.95f, 3.0f, -4.3f}).euler({17, -5, 0});
+  cams.comp("FollowTarget", {{"target", "FPS/fps_Holder/Aim"}}, false);
   Node main_cam("nonBlurCam");
   main_cam.tag("MainCamera")
+      .comp("Wobble")
       .comp("Camera", {{"fov", 60.0f}, {"near", 0.1f}, {"far", 400.0f}, {"clear", "sky"}})
       .comp("AudioListener")
       .comp("DepthOfFieldEffect", {{"focus_distance", 8.0f}, {"focus_range", 10.0f}}, false);
@@ -91,16 +128,30 @@ Node player_rig() {
       .comp("BlurEffect", {{"radius", 8.0f}}, false);
   cams.child(std::move(main_cam)).child(std::move(blur_cam));
 
+  // The hammer rests in the right hand, head up over the shoulder.
+  Node hand("WeaponHolder");
+  hand.pos({0, -0.56f, 0.04f}).euler({55, 0, 0}).child(Node("WeaponPosition")).child(hammer());
   std::vector<Node> held;
-  held.push_back(hammer());
+  held.push_back(std::move(hand));
+  Node player = figure("PLAYER", player_look(), std::move(held));
+  player.comp("Animator", {{"controller", "player"}})
+      .comp("PlayerAnimationEvents", {{"Hammer", "FPS/fps_Holder/PLAYER/Body/ArmR/WeaponHolder/Weapon"},
+                                      {"WeaponHolder", "FPS/fps_Holder/PLAYER/Body/ArmR/WeaponHolder"}});
+  Node aim("Aim");
+  aim.pos({0, 1.4f, 10});
   Node holder("fps_Holder");
-  holder.child(std::move(cams)).child(figure("PLAYER", player_look(), std::move(held)));
+  holder.comp("TouchCtrl", {{"timeCount", 0.3f}}).child(std::move(aim)).child(std::move(cams)).child(std::move(player));
+  Node carry("OpponentPosition");
+  carry.pos({0, 1.2f, 2}).comp("FollowTarget", {{"target", "FPS/fps_Holder/PLAYER/Body/ArmR/WeaponHolder/Weapon"}}, false);
 
   Node target("playerTargetPoint");
   target.pos({0, 1.35f, 0.3f}).active(false);
   Node rig("FPS");
-  rig.tag("Player").comp("PathFollower", {{"speed", 4.0f}, {"turn_along_path", true}})
+  rig.tag("Player")
+      .comp("PathFollower", {{"speed", 4.0f}, {"turn_along_path", true}})
+      .comp("MoveThePlayer", {{"move", false}})
       .child(std::move(holder))
+      .child(std::move(carry))
       .child(std::move(target));
   return rig;
 }
@@ -197,7 +248,7 @@ Node animator_sources() {
 
 J reference_fields() {
   const std::string holder = "FPS/fps_Holder/";
-  const std::string arm = holder + "PLAYER/Body/ArmR/";
+  const std::string arm = holder + "PLAYER/Body/ArmR/WeaponHolder/";
   auto effect = [](const char* name) { return J{{"template", std::string("Effects/") + name}}; };
   return {
       {"blurCam", holder + "CameraRig/blurCam"},
@@ -242,14 +293,15 @@ J reference_fields() {
   };
 }
 
-J game_manager_fields() {
+J game_manager_fields(int total_levels) {
   return {
-      {"totalLevels", kTotalLevels},
+      {"totalLevels", total_levels},
       {"autoLoad", true},
       {"testing", false},
       {"testLevelNo", 1},
       {"conflettiPos", js(V3{0, 3, 6})},
       {"senText", "Canvas/mainMenu/Sensitivity/senText"},
+      {"touchScript", "FPS/fps_Holder"},
       {"DamageUpgrades", J::array({50, 60, 72, 86, 100, 120, 140, 165, 190, 220})},
       {"BonusUpgrades", J::array({5, 10, 15, 22, 30, 40, 52, 66, 82, 100})},
       {"CashRequiredForUpgrades", J::array({0, 100, 180, 300, 450, 650, 900, 1200, 1600, 2100})},
@@ -263,10 +315,11 @@ Node manager(const std::string& type, J fields = J::object()) {
   return n;
 }
 
-J gameplay() {
+J gameplay(int total_levels) {
   J objects = J::array();
   objects.push_back(manager("Preferences").to_json());
-  objects.push_back(manager("GameManager", game_manager_fields()).to_json());
+  objects.push_back(manager("GameManager", game_manager_fields(total_levels)).to_json());
+  objects.push_back(manager("TimeManager").to_json());
   objects.push_back(manager("ReferenceManager", reference_fields()).to_json());
   objects.push_back(manager("UiManager", ui_manager_fields()).to_json());
   objects.push_back(manager("MainMenuReferences", {{"grayBg", "panel_gray"},
@@ -302,8 +355,8 @@ J boot() {
 
   Node canvas = ui("Canvas", stretch());
   canvas.comp("Canvas", {{"mode", "overlay"}})
-      .child(veil("Sky", rgb255(64, 140, 240), false))
-      .child(panel("Hill", centered({0.5f, 0}, {0, 0}, {2200, 1100}), rgb255(120, 206, 110), 540))
+      .child(icon("Sky", stretch(), "bg_sky"))
+      .child(icon("Hills", at({0.5f, 0}, {0, 0}, {1080, 820}), "hills"))
       .child(icon("Hammer", centered({0.5f, 0.5f}, {0, 330}, {420, 420}), "icon_hammer"))
       .child(label("Title", centered({0.5f, 0.5f}, {0, 20}, {1040, 200}), "THROWBACK", 160, kGold))
       .child(label("Loading", centered({0.5f, 0}, {0, 540}, {600, 90}), "LOADING...", 52))
@@ -321,10 +374,10 @@ J boot() {
 
 }  // namespace
 
-void build_scenes(Output& out) {
+void build_scenes(Output& out, int total_levels) {
   out.json("scenes/index.json", {{"scenes", J::array({"Boot", "GamePlay"})}});
   out.json("scenes/Boot.json", boot());
-  out.json("scenes/GamePlay.json", gameplay());
+  out.json("scenes/GamePlay.json", gameplay(total_levels));
 }
 
 }  // namespace tbgen

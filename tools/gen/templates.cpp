@@ -92,11 +92,11 @@ void build_templates(Output& out) {
   out.json("resources/Items/Barrel.json", item("Barrel", std::move(barrel)).to_json());
 }
 
-void build_scene_content(Output& out) {
+void build_scene_content(Output& out, int total_levels) {
   build_images(out);
   build_materials(out);
   build_templates(out);
-  build_scenes(out);
+  build_scenes(out, total_levels);
 }
 
 }  // namespace tbgen

@@ -5,7 +5,10 @@ namespace tbgen::kit {
 Node label(const std::string& name, const Rect& r, const std::string& s, float size, Rgba color,
            const std::string& align) {
   Node n = ui(name, r);
-  n.comp("Text", text(s, size, color, align));
+  J f = text(s, size, color, align);
+  // Dark text sits on white cards, where a shadow only blurs it.
+  if (color.r + color.g + color.b < 1.2f) f["shadow"] = false;
+  n.comp("Text", f);
   return n;
 }
 
