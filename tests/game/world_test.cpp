@@ -203,6 +203,39 @@ TEST_F(WorldTest, EndingWithoutCiviliansStillLiftsOff) {
   EXPECT_EQ(log.errors, 0);
 }
 
+// The authored finish-line template, as a level places it: its references land inside the copy.
+TEST_F(WorldTest, FinishLineTemplatePlaysItsEndingInsideTheCopy) {
+  FinishScene f(0);
+  content::set_root(std::string(TB_SOURCE_DIR) + "/content");
+  SceneObject* tpl = resources::load("World/FinishLine");
+  ASSERT_NE(tpl, nullptr);
+  f.open();
+  f.finish->object().set_active(false);  // the fixture's own line steps aside
+  SceneObject& line = instantiate(*tpl, {0, 0, 8}, Quat{1, 0, 0, 0});
+  DetectPlayer& dp = *line.get_component<DetectPlayer>();
+  ASSERT_TRUE(dp.helecopterFan);
+  EXPECT_TRUE(dp.helecopterFan->transform().is_child_of(line.transform()));
+  EXPECT_EQ(dp.finishLineCivilians.size(), dp.civPoints->child_count());
+  RotateCutterWheel& rotor = *dp.helecopterFan->get_component<RotateCutterWheel>();
+  AudioSource& engineSound = *dp.helecopterFan->transform().parent()->object().get_component<AudioSource>();
+  EXPECT_FALSE(rotor.enabled());
+  EXPECT_FALSE(engineSound.enabled());
+  EXPECT_FALSE(dp.heleCam->active_self());
+  LogCapture log;
+
+  for (int i = 0; i < 120 && !f.gm->levelCompleted; ++i) headless::step(1);
+  ASSERT_TRUE(f.gm->levelCompleted);
+  headless::step(1);  // the civilians' animators take the trigger
+  EXPECT_TRUE(rotor.enabled());
+  EXPECT_FLOAT_EQ(rotor.rotationOffset, -10);
+  EXPECT_TRUE(engineSound.is_playing());
+  for (const ObjectRef& civ : dp.finishLineCivilians)
+    EXPECT_EQ(civ->get_component<Animator>()->current_state_name(), "Run");
+  headless::step_seconds(1.7f);
+  EXPECT_TRUE(dp.heleCam->active_self());
+  EXPECT_EQ(log.errors, 0);
+}
+
 // The spin is a fixed angle per physics step, whatever the frame rate.
 TEST_F(WorldTest, SpinnerTurnsAFixedAnglePerPhysicsStep) {
   for (float frame : {1.0f / 30, 1.0f / 60, 1.0f / 144}) {
