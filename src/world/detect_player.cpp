@@ -24,18 +24,6 @@ constexpr float kLiftSeconds = 10;
 constexpr float kCompleteDelay = 3;      // handed to LevelComplete
 constexpr float kViewSwingSeconds = 0.5f;
 
-// Join point with the level outcome: GameManager::LevelComplete(float) lands with the flow work.
-// Until GameManager declares it this warns instead; afterwards this may become a direct call.
-void LevelComplete(float delay) {
-  GameManager& gm = *GameManager::Instance();
-  const MethodInfo* m = gm.type().find_method("LevelComplete");
-  if (!m || m->arg_kind != 2) {
-    log_warning("DetectPlayer: GameManager has no LevelComplete(float) yet; the level stays won without its screen");
-    return;
-  }
-  m->call(gm, MethodArg(delay));
-}
-
 }  // namespace
 
 TB_COMPONENT(DetectPlayer) {
@@ -87,7 +75,7 @@ Routine DetectPlayer::Ending(Ref<BoxCollider> player) {
   Tween::move(body, body.position() + Vec3{0, kLiftHeight, 0}, kLiftSeconds).on_complete([bodyObj] {
     if (bodyObj) bodyObj->set_active(false);
   });
-  LevelComplete(kCompleteDelay);
+  GameManager::Instance()->LevelComplete(kCompleteDelay);
   co_await next_frame();
 }
 

@@ -38,7 +38,9 @@ struct FinishScene : PlayScene {
   explicit FinishScene(int civilianCount) {
     gm->autoLoad = false;
     SceneObject& fps = refs->FPS->object();
-    walker = &fps.add_component<MoveThePlayer>();
+    walker = fps.get_component<MoveThePlayer>();  // the play scene's own walker
+    if (!walker) walker = &fps.add_component<MoveThePlayer>();
+    walker->move = true;  // walking in, as after the last group
     walker->target.reset(&obj("WalkTarget").transform());
     walker->target->set_position({0, 0, 20});
     refs->fps_Holder->set_local_euler_angles({10, 30, 0});  // aimed off to the side
