@@ -125,6 +125,12 @@ void GameManager::on_start() {
   }
   refs.playerTargetPoint->object().set_active(true);
   Hide(ui.mainMenu);
+  // The in-play HUD is authored hidden so the home state shows none; a reload straight into
+  // the level shows it here, as the Play button does from the home state.
+  Hide(ui.homeScreen);
+  ui.HealthBarFrame().set_active(true);
+  Show(ui.aimIdleImg);
+  Show(ui.restartBtn);
   if (ThrowWeaponController* w = flow_links::weapon()) w->set_enabled(true);
   if (currentLevel) currentLevel->set_active(true);
 }

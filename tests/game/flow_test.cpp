@@ -300,6 +300,12 @@ TEST_F(GameSceneFileTest, PlayAfterALevelReloadsIntoThePlayState) {
   EXPECT_TRUE(fresh->currentLevel->active_self());
   EXPECT_FALSE(UiManager::Instance()->mainMenu->active_self());
   EXPECT_EQ(fresh->currentLevelIndex, 2);
+  // The reloaded scene shows the in-play HUD itself.
+  UiManager& ui = *UiManager::Instance();
+  EXPECT_TRUE(ui.playerFiller->object().active_in_hierarchy());
+  EXPECT_TRUE(ui.aimIdleImg->active_in_hierarchy());
+  EXPECT_TRUE(ui.restartBtn->active_in_hierarchy());
+  EXPECT_FALSE(ui.homeScreen->active_self());
 }
 
 TEST_F(GameSceneFileTest, BootBarRunsToFullThenLetsThePlaySceneIn) {
