@@ -15,9 +15,11 @@ struct SlotTable {
   std::vector<Slot*> free;
 };
 
+// Never destroyed: objects held by other statics (cached templates) release their slots during
+// exit, after a function-local table would already be gone.
 SlotTable& table() {
-  static SlotTable t;
-  return t;
+  static SlotTable* t = new SlotTable;
+  return *t;
 }
 
 }  // namespace
