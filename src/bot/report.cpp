@@ -15,7 +15,8 @@ std::string summary_line(const Summary& s, double wall_seconds) {
   const double speed = wall_seconds > 0 ? s.sim_seconds / wall_seconds : 0;
   char line[256];
   std::snprintf(line, sizeof line,
-                "autoplay: played=%d won=%d failed=%d cash=%lld frames=%lld sim_seconds=%.2f wall_seconds=%.3f speed=%.1f",
+                "autoplay: played=%d won=%d failed=%d cash=%lld frames=%lld sim_seconds=%.2f wall_seconds=%.3f "
+                "speed=%.1f",
                 s.played, s.won, s.failed, s.cash, s.frames, s.sim_seconds, wall_seconds, speed);
   return line;
 }

@@ -111,10 +111,11 @@ std::optional<int> level_number() {
   Text* label = ui ? ui->levelText.get() : nullptr;
   if (!label || !label->object().active_in_hierarchy()) return std::nullopt;
   const std::string& t = label->text;
-  const auto first = std::find_if(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-  if (first == t.end()) return std::nullopt;
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  auto it = std::find_if(t.begin(), t.end(), digit);
+  if (it == t.end()) return std::nullopt;
   int n = 0;
-  for (auto it = first; it != t.end() && std::isdigit(static_cast<unsigned char>(*it)) && n < 100000; ++it) n = n * 10 + (*it - '0');
+  for (; it != t.end() && digit(*it) && n < 100000; ++it) n = n * 10 + (*it - '0');
   return n;
 }
 

@@ -39,7 +39,8 @@ TEST(BotReport, LineFormats) {
   EXPECT_EQ(bot::level_line(lost), "level 4: failed in 300.0 s (frames 18000), cash +0");
   bot::Summary s{2, 1, 1, 120, 20535, 342.25};
   EXPECT_EQ(bot::summary_line(s, 0.5),
-            "autoplay: played=2 won=1 failed=1 cash=120 frames=20535 sim_seconds=342.25 wall_seconds=0.500 speed=684.5");
+            "autoplay: played=2 won=1 failed=1 cash=120 frames=20535 sim_seconds=342.25 wall_seconds=0.500 "
+            "speed=684.5");
   EXPECT_EQ(bot::summary_line(bot::Summary{}, 0),
             "autoplay: played=0 won=0 failed=0 cash=0 frames=0 sim_seconds=0.00 wall_seconds=0.000 speed=0.0");
 }
@@ -164,8 +165,8 @@ TEST(BotAimTest, AimsAtTheHeadReleasesThenWaitsForTheCatch) {
   EXPECT_TRUE(input::pointer_released());
   EXPECT_LT(f.off_throw_line(f.head()), 0.1f);
   EXPECT_GT(f.holder->local_euler_angles().y, 5.0f);
-  EXPECT_LT(math::distance(math::normalized(f.head() - f.weapon->transform().position()), f.weapon->transform().forward()),
-            0.02f);
+  const Vec3 to_head = math::normalized(f.head() - f.weapon->transform().position());
+  EXPECT_LT(math::distance(to_head, f.weapon->transform().forward()), 0.02f);
 
   // The hammer flies: no finger goes down until it is back in the hand.
   const Vec3 hand = f.weapon->transform().position();
