@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bot/bot.h"
 #include "platform/content/content.h"
 #include "platform/haptics/haptics.h"
 #include "platform/headless/driver.h"
@@ -83,6 +84,22 @@ int finish(const Options& o, long long frames) {
   return flushed ? 0 : 1;
 }
 
+// Plays until the bot has attempted its levels (or --frames, if given, runs out).
+int run_autoplay_headless(const Options& o, bot::Autoplay& player) {
+  const auto wall_start = std::chrono::steady_clock::now();
+  long long f = 0;
+  while (!player.done() && (!o.frames || f < *o.frames)) {
+    ++f;
+    before_frame(o, f);
+    player.before_frame();
+    engine().frame(headless::kFrameTime);
+    player.after_frame(headless::kFrameTime);
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+  log_print(bot::summary_line(player.summary(), wall));
+  return finish(o, f);
+}
+
 int run_headless(const Options& o) {
   // A replay without --frames runs to the end of the recording.
   const long long frames = o.frames.value_or(o.replay.empty() ? 600 : -1);
@@ -102,7 +119,7 @@ int run_headless(const Options& o) {
 }
 
 #if TB_HAS_DESKTOP
-int run_windowed(const Options& o) {
+int run_windowed(const Options& o, bot::Autoplay* player) {
   DesktopOptions d;
   std::string error;
   std::unique_ptr<DesktopHost> host = DesktopHost::open(d, error);
@@ -118,11 +135,12 @@ int run_windowed(const Options& o) {
   const long long frames = o.frames.value_or(shooting ? 120 : -1);
   std::vector<PointerEvent> events;
   auto last = std::chrono::steady_clock::now();
+  const auto wall_start = last;
   long long f = 0;
-  while (frames < 0 || f < frames) {
+  while ((frames < 0 || f < frames) && !(player && player->done())) {
     events.clear();
     if (!host->pump_events(events)) break;
-    if (input::is_replaying()) events.clear();  // the recording drives the input
+    if (input::is_replaying() || player) events.clear();  // the recording or the bot drives the input
     for (const PointerEvent& e : events) {
       const auto action = e.phase == PointerEvent::down ? input::PointerAction::down
                           : e.phase == PointerEvent::up ? input::PointerAction::up
@@ -135,14 +153,20 @@ int run_windowed(const Options& o) {
     }
     ++f;
     before_frame(o, f);
+    if (player) player->before_frame();
     const auto now = std::chrono::steady_clock::now();
     // Screenshots use the fixed frame time so they are reproducible.
     const bool fixed = shooting || !o.presses.empty() || !o.record.empty() || !o.replay.empty();
-    const float dt = fixed ? headless::kFrameTime : std::chrono::duration<float>(now - last).count();
+    const float dt = std::min(fixed ? headless::kFrameTime : std::chrono::duration<float>(now - last).count(), 0.1f);
     last = now;
-    engine().frame(std::min(dt, 0.1f));
+    engine().frame(dt);
+    if (player) player->after_frame(dt);
     host->render_frame();
     host->present();
+  }
+  if (player) {
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    log_print(bot::summary_line(player->summary(), wall));
   }
   if (shooting && !host->screenshot(o.screenshot)) {
     log_error("cannot write the screenshot " + o.screenshot);
@@ -155,10 +179,6 @@ int run_windowed(const Options& o) {
 }  // namespace
 
 int run_game(const Options& o) {
-  if (o.autoplay) {
-    log_error("--autoplay is not available in this build yet");
-    return 2;
-  }
   std::string error;
   if (!physics::load_layers(content::root() + "/physics/layers.json", &error))
     log_warning("physics layers: " + error + "; every layer collides");
@@ -170,15 +190,21 @@ int run_game(const Options& o) {
   wire_world_canvases();
   if (!start_input_file(o)) return 1;
   const bool windowed = !o.headless && (has_display() || !o.screenshot.empty());
+  std::unique_ptr<bot::Autoplay> player;
+  if (o.autoplay) {
+    bot::Config c;
+    c.levels = o.levels;
+    player = std::make_unique<bot::Autoplay>(c);
+  }
 #if TB_HAS_DESKTOP
-  if (windowed) return run_windowed(o);
+  if (windowed) return run_windowed(o, player.get());
 #else
   if (windowed && !o.screenshot.empty()) {
     log_error("--screenshot needs the desktop backends, which this build lacks");
     return 1;
   }
 #endif
-  return run_headless(o);
+  return player ? run_autoplay_headless(o, *player) : run_headless(o);
 }
 
 }  // namespace tb::app

@@ -54,6 +54,8 @@ TEST_F(CommandLineTest, OptionsAndExitCodes) {
       {"--press Play", 2, "NAME@FRAME"},
       {"--headless --frames 10", 0, "headless: frames=10"},
       {"--validate", 0, "content ok:"},
+      {"--headless --autoplay --levels 1 --frames 30", 0,
+       "autoplay: played=0 won=0 failed=0 cash=0 frames=30 sim_seconds=0.50 wall_seconds="},
   };
   for (const Case& c : cases) {
     const Result r = run(c.args + " " + data());

@@ -1,0 +1,90 @@
+#pragma once
+// The autoplay bot: a player that sees only the screen and acts only through input.
+// It looks at the interface (which screens and buttons show), the screen positions of live
+// opponents through the main camera, the hammer and the crosshair; it presses buttons as a
+// finger would (ui::click on visible, interactable buttons) and aims by dragging a pointer
+// (input::push_pointer), releasing to throw.
+// Notes: drive it once per frame with before_frame() before engine().frame(dt), and
+//        after_frame() after it. A level attempt begins when a level shows with no screen over it and ends with
+//        the complete or fail screen, or with the time limit (then the bot presses the HUD's
+//        restart button, or stops when there is none). Stored cash is read only for the report.
+//        Each finished attempt is logged at once through log_print as level_line().
+#include <string>
+#include <vector>
+
+namespace tb::bot {
+
+struct Config {
+  int levels = 5;                 // attempts to play, then done()
+  float level_time_limit = 300;   // simulated seconds before an attempt counts as failed
+  float idle_time_limit = 120;    // simulated seconds without any screen the bot can act on
+};
+
+struct LevelResult {
+  int number = 0;                 // the level the HUD showed, else the attempt's ordinal
+  bool won = false;
+  double seconds = 0;             // simulated
+  long long frames = 0;
+  long long cash = 0;             // stored cash gained, collected reward and bonus included
+  std::string reason;             // why a failed attempt failed; empty when the game said so
+};
+
+struct Summary {
+  int played = 0, won = 0, failed = 0;
+  long long cash = 0;
+  long long frames = 0;
+  double sim_seconds = 0;
+};
+
+std::string level_line(const LevelResult& r);  // "level N: won|failed in S s (frames F), cash +C"
+std::string summary_line(const Summary& s, double wall_seconds);  // "autoplay: played=P ... speed=X"
+
+class Autoplay {
+ public:
+  enum class Phase { between, level, aiming, throwing, catching, outcome, after_level, done };
+
+  explicit Autoplay(Config config = {});
+
+  void before_frame();            // looks and queues this frame's input
+  void after_frame(float dt);     // counts the frame's simulated time
+  bool done() const { return phase_ == Phase::done; }
+  Phase phase() const { return phase_; }
+  const std::vector<LevelResult>& results() const { return results_; }
+  Summary summary() const;
+
+ private:
+  void begin_attempt();
+  void end_attempt(bool won, std::string reason);
+  void report_attempt();
+  void play_level();
+  void aim();
+  void finish_if_all_played();
+
+  Config config_;
+  Phase phase_ = Phase::between;
+  std::vector<LevelResult> results_;
+  LevelResult current_;
+  bool reported_ = true;          // current_ has been logged
+  long long cash_at_start_ = 0;
+  long long frames_ = 0;
+  double seconds_ = 0;
+  double attempt_start_ = 0;
+  long long attempt_frame_ = 0;
+  double phase_since_ = 0;        // simulated time the phase began
+  double acted_at_ = 0;           // last time a screen was acted on, for the idle limit
+  bool in_hand_ = false;          // the hammer rested in the hand last frame
+  double in_hand_since_ = 0;
+  bool tapping_ = false;          // a tap for the tutorial hint is under way
+  // Aiming: the finger, the target and the learned screen response to a drag.
+  bool finger_down_ = false;
+  float finger_x_ = 0, finger_y_ = 0;
+  float last_err_x_ = 0, last_err_y_ = 0;
+  float step_x_ = 0, step_y_ = 0;
+  float gain_x_ = -1, gain_y_ = -1;  // change of the aim error per pixel dragged
+  int drag_frames_ = 0;
+  bool have_err_ = false;
+
+  void set_phase(Phase p);
+};
+
+}  // namespace tb::bot

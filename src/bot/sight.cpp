@@ -1,0 +1,169 @@
+#include "bot/sight.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "opponents/opponent_controller.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/render/screen.h"
+#include "platform/ui/ui.h"
+#include "ui/ui_manager.h"
+#include "weapon/throw_weapon_controller.h"
+
+namespace tb::bot::sight {
+namespace {
+
+UiManager* ui_manager() { return engine().scene() ? UiManager::Instance().get() : nullptr; }
+
+SceneObject* shown(ObjectRef UiManager::*field) {
+  UiManager* ui = ui_manager();
+  SceneObject* o = ui ? (ui->*field).get() : nullptr;
+  return o && o->active_in_hierarchy() ? o : nullptr;
+}
+
+bool clickable(const Button* b) {
+  return b && b->enabled() && b->interactable && b->object().active_in_hierarchy();
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A visible button under `screen`; one whose name holds `prefer` wins.
+Button* button_on(SceneObject* screen, std::string_view prefer = {}) {
+  if (!screen) return nullptr;
+  Button* any = nullptr;
+  for (Button* b : screen->get_components_in_children<Button>()) {
+    if (!clickable(b)) continue;
+    if (!prefer.empty() && lower(b->object().name()).find(prefer) != std::string::npos) return b;
+    if (!any) any = b;
+  }
+  return prefer.empty() ? any : nullptr;
+}
+
+bool within(const SceneObject& o, const SceneObject& root) {
+  for (const SceneObject* p = &o; p; p = p->parent())
+    if (p == &root) return true;
+  return false;
+}
+
+SceneObject* tagged_below(SceneObject& o, std::string_view tag) {
+  for (const auto& c : o.children()) {
+    if (!c->active_self()) continue;
+    if (c->tag() == tag) return c.get();
+    if (SceneObject* deeper = tagged_below(*c, tag)) return deeper;
+  }
+  return nullptr;
+}
+
+bool on_screen(Vec3 s) {
+  return s.z > 0 && s.x >= 0 && s.y >= 0 && s.x <= float(screen::width()) && s.y <= float(screen::height());
+}
+
+// Nothing but the opponent itself stands between the camera and the point.
+bool in_view(const Camera& cam, Vec3 point, const SceneObject& opponent) {
+  const Vec3 eye = cam.transform().position();
+  const Vec3 to = point - eye;
+  const float d = math::magnitude(to);
+  if (d < 1e-4f) return true;
+  RaycastHit hit;
+  if (!physics::raycast(eye, to / d, d, kAllLayers, hit, true)) return true;
+  return hit.distance >= d - 0.05f || (hit.object() && within(*hit.object(), opponent));
+}
+
+}  // namespace
+
+Button* play_button() {
+  Button* b = ui::find_button("tapToPlay");
+  return clickable(b) ? b : nullptr;
+}
+bool home_screen() { return play_button() != nullptr; }
+
+bool tutorial_hint() {
+  SceneObject* t = shown(&UiManager::tutorial);
+  if (!t) return false;
+  auto* hints = t->get_component<TutorialReferences>();
+  return hints && hints->handsAndGesture && hints->handsAndGesture->active_in_hierarchy();
+}
+
+bool playing() {
+  return ui_manager() && !home_screen() && !shown(&UiManager::homeScreen) && !shown(&UiManager::mainMenu) &&
+         !complete_screen() && !fail_screen() && !gift_screen();
+}
+Button* restart_button() {
+  SceneObject* o = shown(&UiManager::restartBtn);
+  Button* b = o ? o->get_component<Button>() : nullptr;
+  return clickable(b) ? b : nullptr;
+}
+
+bool complete_screen() { return shown(&UiManager::LevelCompleteScreen) != nullptr; }
+Button* collect_button() { return button_on(shown(&UiManager::LevelCompleteScreen), "collect"); }
+bool fail_screen() { return shown(&UiManager::LevelFailScreen) != nullptr; }
+Button* fail_button() { return button_on(shown(&UiManager::LevelFailScreen)); }
+bool gift_screen() { return shown(&UiManager::giftScreen) != nullptr; }
+Button* gift_button() { return button_on(shown(&UiManager::giftScreen)); }
+
+std::optional<int> level_number() {
+  UiManager* ui = ui_manager();
+  Text* label = ui ? ui->levelText.get() : nullptr;
+  if (!label || !label->object().active_in_hierarchy()) return std::nullopt;
+  const std::string& t = label->text;
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  auto it = std::find_if(t.begin(), t.end(), digit);
+  if (it == t.end()) return std::nullopt;
+  int n = 0;
+  for (; it != t.end() && digit(*it) && n < 100000; ++it) n = n * 10 + (*it - '0');
+  return n;
+}
+
+std::vector<Target> live_opponents() {
+  std::vector<Target> out;
+  Scene* scene = engine().scene();
+  Camera* cam = Camera::main();
+  if (!scene || !cam) return out;
+  for (OpponentController* o : scene->find_all_of<OpponentController>()) {
+    if (!o->alive || !o->enabled()) continue;
+    SceneObject& body = o->object();
+    Vec3 point = body.transform().position();
+    if (auto* box = body.get_component<BoxCollider>()) point = body.transform().transform_point(box->center);
+    if (SceneObject* head = tagged_below(body, "head")) {
+      const Vec3 h = head->transform().position();
+      if (on_screen(cam->world_to_screen(h)) && in_view(*cam, h, body)) point = h;
+    }
+    const Vec3 s = cam->world_to_screen(point);
+    if (!on_screen(s)) continue;
+    out.push_back({point, Vec2(s.x, s.y), s.z});
+  }
+  std::sort(out.begin(), out.end(), [](const Target& a, const Target& b) { return a.depth < b.depth; });
+  return out;
+}
+
+bool hammer_in_hand() {
+  if (!engine().scene()) return false;
+  ThrowWeaponController* w = ThrowWeaponController::Instance().get();
+  if (!w || !w->enabled() || !w->object().active_in_hierarchy()) return false;
+  Transform* hand = w->weaponPosition.get();
+  return hand && math::distance(hand->position(), w->transform().position()) < 0.01f;
+}
+
+std::optional<Vec2> crosshair(Vec3 at) {
+  if (!engine().scene()) return std::nullopt;
+  ThrowWeaponController* w = ThrowWeaponController::Instance().get();
+  Camera* cam = Camera::main();
+  Transform* aim = w ? w->aimtarget.get() : nullptr;
+  if (!aim || !cam) return std::nullopt;
+  const Vec3 from = w->transform().position();
+  const Vec3 to = aim->position() - from;
+  const float len = math::magnitude(to);
+  if (len < 1e-4f) return std::nullopt;
+  const Vec3 s = cam->world_to_screen(from + to / len * math::distance(from, at));
+  if (s.z <= 0) return std::nullopt;
+  return Vec2(s.x, s.y);
+}
+
+Vec2 screen_size() { return Vec2(float(screen::width()), float(screen::height())); }
+
+}  // namespace tb::bot::sight

@@ -1,0 +1,39 @@
+#pragma once
+// What the bot can see: the interface state and screen positions, nothing the player cannot.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/math.h"
+
+namespace tb {
+class Button;
+}
+
+namespace tb::bot::sight {
+
+struct Target {
+  Vec3 world{0};   // the point aimed at: the head, or the body when the head is hidden
+  Vec2 screen{0};  // pixels
+  float depth = 0; // distance along the camera's forward
+};
+
+bool home_screen();                 // the Play button shows
+Button* play_button();
+bool tutorial_hint();               // the first-level hint asks for a tap
+bool playing();                     // a level shows: no home, menu, outcome or gift screen
+Button* restart_button();
+bool complete_screen();
+Button* collect_button();
+bool fail_screen();
+Button* fail_button();              // retry
+bool gift_screen();
+Button* gift_button();
+std::optional<int> level_number();  // the number on the HUD's level label
+
+std::vector<Target> live_opponents();  // on screen, nearest first
+bool hammer_in_hand();              // resting at its hand anchor
+std::optional<Vec2> crosshair(Vec3 at);  // where the throw line passes at the distance of `at`
+Vec2 screen_size();
+
+}  // namespace tb::bot::sight

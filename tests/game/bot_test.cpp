@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "bot/bot.h"
+#include "bot/sight.h"
+#include "encounter_fixture.h"
+#include "platform/log/log.h"
+#include "play_scene.h"
+
+namespace tb::testing {
+namespace {
+
+using bot::Autoplay;
+using Phase = Autoplay::Phase;
+
+// Drives the bot and the engine frame by frame until `until` holds or `frames` ran out.
+template <class Pred>
+bool drive(Autoplay& b, int frames, Pred until) {
+  for (int i = 0; i < frames; ++i) {
+    b.before_frame();
+    headless::step(1);
+    b.after_frame(headless::kFrameTime);
+    if (until()) return true;
+  }
+  return false;
+}
+
+struct PrintedLines {
+  std::vector<std::string> lines;
+  int id = log_add_sink([this](LogLevel level, std::string_view text) {
+    if (level == LogLevel::print) lines.emplace_back(text);
+  });
+  ~PrintedLines() { log_remove_sink(id); }
+};
+
+TEST(BotReport, LineFormats) {
+  bot::LevelResult won{3, true, 42.25, 2535, 120, ""};
+  bot::LevelResult lost{4, false, 300, 18000, 0, "neither won nor failed within 300 s"};
+  EXPECT_EQ(bot::level_line(won), "level 3: won in 42.2 s (frames 2535), cash +120");
+  EXPECT_EQ(bot::level_line(lost), "level 4: failed in 300.0 s (frames 18000), cash +0");
+  bot::Summary s{2, 1, 1, 120, 20535, 342.25};
+  EXPECT_EQ(bot::summary_line(s, 0.5),
+            "autoplay: played=2 won=1 failed=1 cash=120 frames=20535 sim_seconds=342.25 wall_seconds=0.500 "
+            "speed=684.5");
+  EXPECT_EQ(bot::summary_line(bot::Summary{}, 0),
+            "autoplay: played=0 won=0 failed=0 cash=0 frames=0 sim_seconds=0.00 wall_seconds=0.000 speed=0.0");
+}
+
+class BotFlowTest : public GameTest {};
+
+TEST_F(BotFlowTest, PressesPlayFromHomeAndTapsAwayTheTutorial) {
+  PlayScene s;
+  s.open();
+  ASSERT_TRUE(s.ui->homeScreen->active_self());
+  Autoplay b;
+  ASSERT_TRUE(drive(b, 120, [&] { return !s.ui->homeScreen->active_self(); }));
+  EXPECT_EQ(stored().JustLoaded(), -1);
+  EXPECT_TRUE(s.gm->currentLevel->active_self());
+  // The first level's hint stops time until a tap; the bot taps it away and the level runs.
+  ASSERT_TRUE(s.ui->tutorial->active_self());
+  ASSERT_TRUE(drive(b, 10, [&] { return time::scale() == 1.0f; }));
+  TutorialReferences& hints = *s.ui->tutorial->get_component<TutorialReferences>();
+  EXPECT_FALSE(hints.handsAndGesture->active_self());
+  drive(b, 3, [] { return false; });
+  EXPECT_FALSE(input::pointer_held());
+  EXPECT_NE(b.phase(), Phase::between);  // the attempt has begun
+}
+
+TEST_F(BotFlowTest, CollectsOnTheCompletionScreenThenReportsTheLevel) {
+  store([](Preferences& p) { p.Level(1); });
+  PlayScene s;
+  s.open();
+  PrintedLines printed;
+  bot::Config c;
+  c.levels = 1;
+  Autoplay b(c);
+  ASSERT_TRUE(drive(b, 120, [&] { return b.phase() == Phase::level; }));
+  const int cash_before = stored().Cash();
+  s.gm->LevelComplete(0);
+  ASSERT_TRUE(drive(b, 30, [&] { return b.phase() == Phase::outcome; }));
+  EXPECT_TRUE(s.collectBtn->enabled());  // the reward is looked at before it is collected
+  ASSERT_TRUE(drive(b, 120, [&] { return !s.collectBtn->enabled(); }));
+  EXPECT_TRUE(s.ui->cashAnimationObject->active_self());
+  ASSERT_TRUE(drive(b, 600, [&] { return b.done(); }));
+  ASSERT_EQ(b.results().size(), 1u);
+  const bot::LevelResult& r = b.results()[0];
+  EXPECT_TRUE(r.won);
+  EXPECT_EQ(r.number, 2);  // as the HUD reads: LEVEL 2
+  EXPECT_EQ(r.cash, stored().Cash() - cash_before);
+  EXPECT_GT(r.cash, 0);
+  ASSERT_EQ(printed.lines.size(), 1u);
+  EXPECT_EQ(printed.lines[0], bot::level_line(r));
+}
+
+TEST_F(BotFlowTest, ALevelWithoutOutcomeFailsAtTheTimeLimit) {
+  store([](Preferences& p) { p.Level(1); });
+  PlayScene s;
+  s.open();
+  bot::Config c;
+  c.levels = 3;
+  c.level_time_limit = 2;
+  Autoplay b(c);
+  // No restart button to press in this scene: the bot stops rather than wait for ever.
+  ASSERT_TRUE(drive(b, 600, [&] { return b.done(); }));
+  ASSERT_EQ(b.results().size(), 1u);
+  const bot::LevelResult& r = b.results()[0];
+  EXPECT_FALSE(r.won);
+  EXPECT_NEAR(r.seconds, 2, 0.05);
+  EXPECT_EQ(r.reason, "neither won nor failed within 2 s");
+  EXPECT_FALSE(input::pointer_held());
+  EXPECT_EQ(b.summary().failed, 1);
+}
+
+// The fight at a group: the aim holder carries the aim target, as in the play scene.
+struct AimFixture : Encounter {
+  OpponentController* opponent = nullptr;
+  TouchCtrl* aim = nullptr;
+  Transform* holder = nullptr;
+  AimFixture() {
+    holder = refs->fps_Holder.get();
+    aim = holder->object().get_component<TouchCtrl>();
+    aim->timeCount = 0.5f;
+    weapon->aimtarget->set_parent(holder, false);
+    weapon->aimtarget->set_local_position({0, 0, 9});
+    Group g = add_group("Group", {0, 0, 12});
+    opponent = &add_opponent(g, {3, 0.9f, 10});
+    show_level();
+  }
+  Vec3 head() const { return opponent->object().find_child("Head")->transform().position(); }
+  Vec3 body() const { return opponent->object().transform().position(); }
+  // Distance of `p` from the line the hammer flies along.
+  float off_throw_line(Vec3 p) const {
+    const Vec3 from = weapon->transform().position();
+    const Vec3 dir = math::normalized(weapon->aimtarget->position() - from);
+    const Vec3 d = p - from;
+    return math::magnitude(d - dir * glm::dot(d, dir));
+  }
+};
+
+TEST(BotAimTest, SeesTheHeadUnlessSomethingHidesIt) {
+  PrefsSandbox sandbox;
+  AimFixture f;
+  auto seen = bot::sight::live_opponents();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_LT(math::distance(seen[0].world, f.head()), 1e-3f);
+  // A post between the camera and the head only.
+  SceneObject& post = f.obj("post");
+  post.transform().set_position(f.head() * 0.5f);
+  post.add_component<BoxCollider>().size = Vec3(0.4f, 0.2f, 0.2f);
+  headless::step();
+  seen = bot::sight::live_opponents();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_LT(math::distance(seen[0].world, f.body()), 1e-3f);
+  f.opponent->alive = false;
+  EXPECT_TRUE(bot::sight::live_opponents().empty());
+}
+
+TEST(BotAimTest, AimsAtTheHeadReleasesThenWaitsForTheCatch) {
+  PrefsSandbox sandbox;
+  AimFixture f;
+  ASSERT_GT(f.off_throw_line(f.head()), 1.0f);
+  Autoplay b;
+  ASSERT_TRUE(drive(b, 120, [&] { return b.phase() == Phase::level; }));
+  ASSERT_TRUE(drive(b, 200, [&] { return b.phase() == Phase::throwing; }));
+  // Released this frame with the throw line through the head; the weapon turned to throw.
+  EXPECT_TRUE(input::pointer_released());
+  EXPECT_LT(f.off_throw_line(f.head()), 0.1f);
+  EXPECT_GT(f.holder->local_euler_angles().y, 5.0f);
+  const Vec3 to_head = math::normalized(f.head() - f.weapon->transform().position());
+  EXPECT_LT(math::distance(to_head, f.weapon->transform().forward()), 0.02f);
+
+  // The hammer flies: no finger goes down until it is back in the hand.
+  const Vec3 hand = f.weapon->transform().position();
+  f.weapon->transform().set_position(hand + Vec3(0, 0, 4));
+  for (int i = 0; i < 120; ++i) {
+    drive(b, 1, [] { return false; });
+    ASSERT_FALSE(input::pointer_held()) << "frame " << i;
+  }
+  EXPECT_EQ(b.phase(), Phase::catching);
+  f.weapon->transform().set_position(hand);
+  ASSERT_TRUE(drive(b, 60, [&] { return input::pointer_pressed(); }));
+  EXPECT_EQ(b.phase(), Phase::aiming);
+}
+
+}  // namespace
+}  // namespace tb::testing
