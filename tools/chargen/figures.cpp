@@ -244,7 +244,7 @@ Node help_bubble() {
 }
 
 Node body_box(Node& n, float girth) {
-  n.comp("BoxCollider", {{"center", js(V3{0, 0.77f, 0})}, {"size", js(V3{0.78f * girth, 1.54f, 0.5f})}});
+  n.comp("BoxCollider", {{"center", js(V3{0, 0.74f, 0})}, {"size", js(V3{0.78f * girth, 1.48f, 0.5f})}});
   return n;
 }
 
