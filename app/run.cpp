@@ -14,7 +14,6 @@
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
-#include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "state_out.h"
 #include "platform/render/screen.h"
@@ -65,16 +64,6 @@ bool start_input_file(const Options& o) {
     input::set_replay_press_handler(press_button);
   }
   return true;
-}
-
-void wire_world_canvases() {
-  ui::set_world_to_screen([](Vec3 world) -> std::optional<Vec3> {
-    Camera* cam = Camera::main();
-    if (!cam) return std::nullopt;
-    const Vec3 s = cam->world_to_screen(world);
-    if (s.z <= 0) return std::nullopt;
-    return s;
-  });
 }
 
 int finish(const Options& o, long long frames) {
@@ -187,7 +176,6 @@ int run_game(const Options& o) {
     log_error("cannot open the start scene listed in " + content::root() + "/scenes/index.json");
     return 1;
   }
-  wire_world_canvases();
   if (!start_input_file(o)) return 1;
   const bool windowed = !o.headless && (has_display() || !o.screenshot.empty());
   std::unique_ptr<bot::Autoplay> player;
