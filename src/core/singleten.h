@@ -11,15 +11,18 @@ namespace tb {
 template <class T>
 class Singleten : public Component {
  public:
-  static Ref<T> Instance() {
-    if (!instance.handle().alive()) {
-      Scene* scene = engine().scene();
-      instance.reset(scene ? scene->find_first_of<T>() : nullptr);
-    }
+  // Valid until the next call (the cache may be refilled then); copy it to keep it.
+  static const Ref<T>& Instance() {
+    if (!instance.handle().alive()) [[unlikely]]
+      refind();
     return instance;
   }
 
  private:
+  [[gnu::noinline]] static void refind() {
+    Scene* scene = engine().scene();
+    instance.reset(scene ? scene->find_first_of<T>() : nullptr);
+  }
   static inline Ref<T> instance;
 };
 
