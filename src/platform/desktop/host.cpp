@@ -12,6 +12,7 @@
 #include "platform/log/log.h"
 #include "platform/render/screen.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/ui.h"
 
 namespace tb {
 
@@ -89,10 +90,17 @@ std::unique_ptr<DesktopHost> DesktopHost::open(const DesktopOptions& options, st
   host->renderer_ = std::make_unique<GlRenderer>(options.msaa, options.batching);
   host->update_size();
   host->frame_start_ = host->last_present_ = now_seconds();
+  // World-space canvases (health bars over heads) are placed through the main camera.
+  ui::set_world_to_screen([](Vec3 world) -> std::optional<Vec3> {
+    const Camera* cam = Camera::main();
+    if (!cam) return std::nullopt;
+    return cam->world_to_screen(world);
+  });
   return host;
 }
 
 DesktopHost::~DesktopHost() {
+  ui::set_world_to_screen({});
   if (sdl_ && sdl_->context) SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
   renderer_.reset();
   sdl_.reset();

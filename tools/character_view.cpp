@@ -1,0 +1,125 @@
+// Looks at the figure templates without the game: every Characters/ template in a row on a
+// floor, playing one animator state.
+//   tb_character_view [--frames N] [--screenshot FILE] [--hidden] [--bool NAME] [--trigger NAME]
+//                     [--eye x,y,z] [--target x,y,z] [--only NAME]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chargen/chargen.h"
+#include "core/reference_manager.h"
+#include "opponents/opponent_controller.h"
+#include "opponents/opponent_groups.h"
+#include "platform/anim/anim.h"
+#include "platform/content/content.h"
+#include "platform/desktop/desktop.h"
+#include "platform/log/log.h"
+#include "platform/render/render.h"
+#include "platform/scene/scene.h"
+
+using namespace tb;
+
+namespace {
+
+std::shared_ptr<Material> lit(Color c) {
+  auto m = std::make_shared<Material>("lit");
+  m->set_color(c);
+  return m;
+}
+
+void floor(Scene& scene) {
+  SceneObject& o = scene.create_object("Floor");
+  o.transform().set_local_scale({4, 1, 4});
+  o.add_component<MeshRenderer>().shape = Primitive::plane;
+  o.get_component<MeshRenderer>()->set_material(lit(Color(0.6f, 0.52f, 0.4f, 1)));
+}
+
+void lights(Scene& scene) {
+  RenderSettings& s = render_settings();
+  s.skybox = std::make_shared<Material>("sky/gradient");
+  s.skybox->set_color("_TopColor", Color(0.16f, 0.47f, 0.78f, 1));
+  s.skybox->set_color("_HorizonColor", Color(0.21f, 0.46f, 0.51f, 1));
+  s.skybox->set_color("_BottomColor", Color(0.15f, 0.32f, 0.36f, 1));
+  s.ambient_mode = AmbientMode::trilight;
+  s.ambient_sky_color = Color(0.8f, 0.82f, 0.9f, 1);
+  s.ambient_equator_color = Color(0.6f, 0.62f, 0.66f, 1);
+  s.ambient_ground_color = Color(0.4f, 0.4f, 0.42f, 1);
+  SceneObject& sun = scene.create_object("Sun");
+  sun.transform().set_euler_angles({50, -30, 0});
+  auto& light = sun.add_component<Light>();
+  light.intensity = 0.9f;
+  light.shadows = true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 60;
+  std::string shot, only;
+  bool hidden = false;
+  std::vector<std::string> bools, triggers;
+  Vec3 eye(0, 3.0f, 12.0f), target(0, 1.2f, 0);
+  auto vec = [](const char* text) {
+    Vec3 v(0);
+    std::sscanf(text, "%f,%f,%f", &v.x, &v.y, &v.z);
+    return v;
+  };
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) shot = argv[++i];
+    else if (!std::strcmp(argv[i], "--hidden")) hidden = true;
+    else if (!std::strcmp(argv[i], "--bool") && i + 1 < argc) bools.push_back(argv[++i]);
+    else if (!std::strcmp(argv[i], "--trigger") && i + 1 < argc) triggers.push_back(argv[++i]);
+    else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
+    else if (!std::strcmp(argv[i], "--eye") && i + 1 < argc) eye = vec(argv[++i]);
+    else if (!std::strcmp(argv[i], "--target") && i + 1 < argc) target = vec(argv[++i]);
+  }
+  DesktopOptions options;
+  options.hidden = hidden;
+  options.vsync = false;
+  std::string error;
+  auto host = DesktopHost::open(options, error);
+  if (!host) {
+    log_error(error);
+    return 1;
+  }
+  Scene& scene = engine().open_empty_scene("Characters");
+  lights(scene);
+  floor(scene);
+  std::vector<std::string> paths = tbgen::character_templates();
+  if (!only.empty()) paths = {"Characters/" + only};
+  const float gap = 1.3f;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SceneObject* t = resources::load(paths[i]);
+    if (!t) return 1;
+    const float x = (float(i) - float(paths.size() - 1) / 2) * gap;
+    SceneObject& f = instantiate(*t, Vec3(x, 0, 0), math::euler(Vec3(0, 0, 0)));
+    // The fight is not here: only the look and the animator run.
+    for (auto* c : f.get_components_in_children<OpponentController>(true)) c->set_enabled(false);
+    for (auto* c : f.get_components_in_children<SetRef>(true)) c->set_enabled(false);
+    if (Animator* a = f.get_component<Animator>()) {
+      for (const auto& b : bools) a->set_bool(b, true);
+      for (const auto& t : triggers) a->set_trigger(t);
+    }
+    if (auto* bat = f.find_child("Hips/Spine/ArmR/weaponHolder/bat"); bat && i % 2) bat->set_active(true);
+  }
+  SceneObject& cam = scene.create_object("Main Camera");
+  cam.set_tag("MainCamera");
+  cam.transform().set_position(eye);
+  cam.transform().look_at(target);
+  auto& camera = cam.add_component<Camera>();
+  camera.fov = 50;
+  std::vector<PointerEvent> events;
+  for (int f = 0; f < frames || frames <= 0; ++f) {
+    events.clear();
+    if (!host->pump_events(events)) break;
+    engine().frame(1.0f / 60.0f);
+    host->render_frame();
+    if (f + 1 == frames && !shot.empty() && !host->screenshot(shot)) return 1;
+    host->present();
+  }
+  engine().reset();
+  return 0;
+}
