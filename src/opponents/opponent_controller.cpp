@@ -188,7 +188,9 @@ void OpponentController::deadEff() {
   fadeMaterial = std::make_shared<Material>(*refs.FadeInEnemyMat);
   fadeMaterial->set_color(Color(0.5f, 0.5f, 0.5f, 1));
   fadeMaterial->set_main_texture(body->shared_material()->main_texture());
+  // Every slot: a figure of several colours fades as one.
   body->set_material(fadeMaterial);
+  for (std::size_t i = 1; i < body->materials.size(); ++i) body->materials[i] = fadeMaterial;
   std::weak_ptr<Material> mat = fadeMaterial;
   Tween::value(1.0f, 0.0f, 0.1f,
                [mat](float a) {

@@ -192,6 +192,18 @@ TEST_F(Characters, TheAttackStrikesThePlayerAndTheStandUpWalksOn) {
   }
 }
 
+TEST_F(Characters, TheDeathFadeTakesEveryColourOfTheFigure) {
+  use_controller("simple");
+  SceneObject& f = place("Characters/E2");
+  e.show_level();
+  f.get_component<OpponentController>()->DeadEffect(0);
+  headless::step(2);
+  auto* o = f.get_component<OpponentController>();
+  SkinnedRenderer& skin = *f.get_component_in_children<SkinnedRenderer>(true);
+  ASSERT_GT(skin.materials.size(), 1u);
+  for (const auto& m : skin.materials) EXPECT_EQ(m, o->fadeMaterial);
+}
+
 TEST_F(Characters, TheBystanderDancesWhenTold) {
   use_controller("simple");
   SceneObject& f = place("Characters/Civilian", true);
