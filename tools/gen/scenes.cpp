@@ -73,7 +73,8 @@ Node hammer() {
   Node w("Weapon");
   w.layer(9)
       .comp("Rigidbody", {{"is_kinematic", true}, {"use_gravity", false}, {"collision_detection", "continuous"}})
-      .comp("BoxCollider", {{"center", js(V3{0, 0.38f, 0})}, {"size", js(V3{0.12f, 0.82f, 0.12f})}})
+      // A trigger while in hand: only a thrown hammer strikes.
+      .comp("BoxCollider", {{"center", js(V3{0, 0.38f, 0})}, {"size", js(V3{0.12f, 0.82f, 0.12f})}, {"is_trigger", true}})
       .child(prim("Handle", "cylinder", "hammer_wood", {0, 0.36f, 0}, {0.09f, 0.42f, 0.09f}).layer(9))
       .child(prim("Grip", "cylinder", "hammer_grip", {0, 0.06f, 0}, {0.11f, 0.1f, 0.11f}).layer(9))
       .child(std::move(head))

@@ -46,6 +46,7 @@ void Engine::close_scene() {
 
 void Engine::at_end_of_frame(std::function<void()> action) { end_actions_.push_back(std::move(action)); }
 
+// Phases loop by index: a subsystem may register (lazily) from inside another's phase.
 void Engine::add_subsystem(Subsystem* subsystem) {
   if (std::find(subsystems_.begin(), subsystems_.end(), subsystem) == subsystems_.end())
     subsystems_.push_back(subsystem);
