@@ -266,5 +266,30 @@ TEST(SceneHooksTest, DeclaredTypesGetTheHooksTheyOrTheirBasesOverride) {
   engine().reset();
 }
 
+// Subsystems register lazily, often from inside another one's phase (a contact handler that
+// first touches haptics, say); the loop over them must survive the list growing under it.
+TEST(EngineSubsystems, OneRegisteredDuringAPhaseJoinsWithoutHarm) {
+  engine().reset();
+  struct Late : Subsystem {
+    int steps = 0;
+    void physics_step(float) override { ++steps; }
+  };
+  struct Early : Subsystem {
+    std::vector<Late> late = std::vector<Late>(16);
+    void physics_step(float) override {
+      for (Late& l : late) engine().add_subsystem(&l);
+    }
+  };
+  Early early;
+  engine().add_subsystem(&early);
+  headless::step(3);
+  for (Late& l : early.late) {
+    EXPECT_GT(l.steps, 0);
+    engine().remove_subsystem(&l);
+  }
+  engine().remove_subsystem(&early);
+  engine().reset();
+}
+
 }  // namespace
 }  // namespace tb

@@ -8,8 +8,17 @@
 //   pillars -3 30, 3 30             standing pillars (layer 14)
 //   arch 5                          a gate over route point 5
 //   sounds 2 0 30, 4 -3 40          sound trigger volumes: bank sound id, x z
+//   group 2  E1 -1 9, E2 bat 1 11   a group on the segment from route point 2 to 3: fighters
+//                                   (E1 E2 E3, "bat" swings a bat), x z across and along it
+//   civilians -4 8, 4 9             bystanders of the group above, x z on its segment
 //
-// '#' starts a comment. Every line is optional except theme and route.
+// '#' starts a comment. Every line is optional except theme and route; a level with groups ends
+// at a finish line after its last group.
+//
+// A group's segment carries, along it: the landing point (1.5), the trigger that stops the rig (3),
+// the fighters, then the exit marker that jumps to the next group, or the finish line, and last the
+// end point the rig walks to once the group is cleared. So the walk from any group reaches a
+// marker before it runs out, and the rig never stands at a cleared group.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -26,6 +35,18 @@ struct Prop {
   float x, z;
 };
 
+struct Fighter {
+  std::string cat;
+  bool bat = false;
+  float x = 0, z = 0;
+};
+
+struct Group {
+  int point = 0;
+  std::vector<Fighter> fighters;
+  std::vector<V2> civilians;
+};
+
 struct Level {
   std::string theme;
   std::vector<V2> route;  // x, z
@@ -36,7 +57,20 @@ struct Level {
   std::vector<V2> pillars;
   std::vector<int> arches;
   std::vector<V3> sounds;  // id, x, z
+  std::vector<Group> groups;
 };
+
+// Along a group's segment, from its route point.
+constexpr float kLanding = 1.5f, kStop = 3.0f, kFirstFighter = 6.0f;
+constexpr float kExitPast = 3.0f;    // exit marker behind the farthest fighter
+constexpr float kFinishPast = 4.0f;  // finish line behind the farthest fighter of the last group
+constexpr float kEndPast = 2.5f;     // end point behind the exit marker or the finish line
+
+float farthest(const Group& g) {
+  float z = 0;
+  for (const Fighter& f : g.fighters) z = std::max(z, f.z);
+  return z;
+}
 
 std::string trim(const std::string& s) {
   const auto a = s.find_first_not_of(" \t\r");
@@ -137,6 +171,38 @@ bool parse(const std::string& text, Level& lv, std::string& error) {
         if (!number(x, v)) return fail("arch takes route point numbers");
         lv.arches.push_back(int(v));
       }
+    } else if (key == "group") {
+      std::stringstream head(rest);
+      std::string at;
+      head >> at;
+      float p;
+      if (!number(at, p) || p < 0 || p != std::floor(p)) return fail("a group starts with its route point");
+      Group g;
+      g.point = int(p);
+      std::string tail;
+      std::getline(head, tail);
+      for (const auto& w : items(tail)) {
+        Fighter f;
+        const bool bat = w.size() == 4 && w[1] == "bat";
+        V2 where;
+        if (!point(w, bat ? 2 : 1, where)) return fail("a fighter is a kind, maybe 'bat', and two numbers");
+        f.cat = w[0];
+        if (f.cat != "E1" && f.cat != "E2" && f.cat != "E3") return fail("unknown fighter '" + f.cat + "'");
+        f.bat = bat;
+        f.x = where.x;
+        f.z = where.y;
+        if (f.z < kFirstFighter) return fail("fighters stand at least 6 along their segment, clear of the stop");
+        g.fighters.push_back(f);
+      }
+      if (g.fighters.empty()) return fail("a group needs fighters");
+      lv.groups.push_back(g);
+    } else if (key == "civilians") {
+      if (lv.groups.empty()) return fail("civilians follow their group");
+      for (const auto& w : items(rest)) {
+        V2 p;
+        if (!point(w, 0, p)) return fail("a civilian is two numbers");
+        lv.groups.back().civilians.push_back(p);
+      }
     } else {
       return fail("unknown key '" + key + "'");
     }
@@ -146,6 +212,19 @@ bool parse(const std::string& text, Level& lv, std::string& error) {
   if (lv.route[0].x != 0 || lv.route[0].y != 0) return (error = "the route starts at 0 0", false);
   for (int a : lv.arches)
     if (a < 0 || a >= int(lv.route.size())) return (error = "arch at a route point that does not exist", false);
+  for (std::size_t i = 0; i < lv.groups.size(); ++i) {
+    const Group& g = lv.groups[i];
+    const std::string which = "group " + std::to_string(i + 1);
+    if (g.point + 1 >= int(lv.route.size())) return (error = which + " needs a route segment after its point", false);
+    if (i > 0 && g.point <= lv.groups[i - 1].point)
+      return (error = which + " must stand on a later segment than the group before it", false);
+    const V2 a = lv.route[std::size_t(g.point)], b = lv.route[std::size_t(g.point) + 1];
+    const float need = farthest(g) + (i + 1 == lv.groups.size() ? kFinishPast : kExitPast) + kEndPast;
+    if (std::hypot(b.x - a.x, b.y - a.y) < need)
+      return (error = which + ": its segment is shorter than its fighters, marker and end point (" +
+                      std::to_string(int(std::ceil(need))) + ")",
+              false);
+  }
   return true;
 }
 
@@ -201,6 +280,67 @@ Node prop(const Prop& p, int index) {
         .child(prim("LegR", "cube", "barrel_band", {0.65f, 0.2f, 0}, {0.1f, 0.4f, 0.5f}).layer(8));
   }
   return n;
+}
+
+// A marker the rig's trigger runs into; on layer 2 so the aim ray passes through it.
+Node marker(const std::string& name, const std::string& tag, float z, float half_width) {
+  Node n(name);
+  n.tag(tag).layer(2).pos({0, 0, z})
+      .comp("BoxCollider", {{"center", js(V3{0, 1, 0})}, {"size", js(V3{half_width * 2, 2, 0.6f})}, {"is_trigger", true}});
+  return n;
+}
+
+// A copy of a template, placed in its parent's frame.
+Node copy_of(const std::string& path, const std::string& name, V3 at, float yaw, J overrides = nullptr) {
+  J j{{"template", path}, {"name", name}, {"transform", {{"position", js(at)}, {"euler", js(V3{0, yaw, 0})}}}};
+  if (!overrides.is_null()) j["overrides"] = std::move(overrides);
+  return Node::raw(std::move(j));
+}
+
+// The groups in route order; each stands in the frame of its segment (+z along it).
+Node encounters(const std::string& level, const Level& lv) {
+  Node all("Encounters");
+  all.comp("OpponentsGroupsReferences");
+  for (std::size_t i = 0; i < lv.groups.size(); ++i) {
+    const Group& g = lv.groups[i];
+    const bool last = i + 1 == lv.groups.size();
+    const V2 a = lv.route[std::size_t(g.point)], b = lv.route[std::size_t(g.point) + 1];
+    const std::string name = "Group" + std::to_string(i);
+    const std::string at = level + "/Encounters/" + name + "/";
+    const float marker_z = farthest(g) + (last ? kFinishPast : kExitPast);
+
+    Node enemies("Enemies");
+    enemies.comp("EnemiesHere");
+    for (std::size_t f = 0; f < g.fighters.size(); ++f) {
+      const Fighter& x = g.fighters[f];
+      J bat = nullptr;
+      if (x.bat) bat = J::array({{{"type", "OpponentController"}, {"fields", {{"opponentType", "Baseball"}}}}});
+      enemies.child(copy_of("Characters/" + x.cat, "Fighter" + std::to_string(f), {x.x, 0, x.z}, 180, bat));
+    }
+    Node civilians("Civilians");
+    J civ_paths = J::array();
+    for (std::size_t c = 0; c < g.civilians.size(); ++c) {
+      const std::string cn = "Civilian" + std::to_string(c);
+      civilians.child(copy_of("Characters/Civilian", cn, {g.civilians[c].x, 0, g.civilians[c].y}, 180));
+      civ_paths.push_back(at + "Civilians/" + cn);
+    }
+    Node end("EndPoint");
+    end.pos({0, 0, marker_z + kEndPast});
+
+    Node group(name);
+    group.pos({a.x, 0, a.y}).euler({0, yaw_deg(a, b), 0})
+        .comp("OpponentsgroupManager", {{"startPoint", at + "StartPoint"}, {"endPoint", at + "EndPoint"},
+                                        {"civilians", civ_paths}})
+        .child(marker("StartPoint", "startPoint", kLanding, 0.5f))
+        .child(marker("Trigger", "groupTrigger", kStop, lv.width))
+        .child(std::move(enemies))
+        .child(std::move(civilians));
+    if (last) group.child(copy_of("World/FinishLine", "FinishLine", {0, 0, marker_z}, 0));
+    else group.child(marker("ExitPoint", "exitPoint", marker_z, lv.width));
+    group.child(std::move(end));
+    all.child(std::move(group));
+  }
+  return all;
 }
 
 Node level_tree(const std::string& name, const Level& lv) {
@@ -273,6 +413,7 @@ Node level_tree(const std::string& name, const Level& lv) {
       .child(std::move(walls))
       .child(std::move(props))
       .child(std::move(scenery));
+  if (!lv.groups.empty()) root.child(encounters(name, lv));
   return root;
 }
 

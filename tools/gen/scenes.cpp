@@ -73,7 +73,8 @@ Node hammer() {
   Node w("Weapon");
   w.layer(9)
       .comp("Rigidbody", {{"is_kinematic", true}, {"use_gravity", false}, {"collision_detection", "continuous"}})
-      .comp("BoxCollider", {{"center", js(V3{0, 0.38f, 0})}, {"size", js(V3{0.12f, 0.82f, 0.12f})}})
+      // A trigger while in hand: only a thrown hammer strikes.
+      .comp("BoxCollider", {{"center", js(V3{0, 0.38f, 0})}, {"size", js(V3{0.12f, 0.82f, 0.12f})}, {"is_trigger", true}})
       .child(prim("Handle", "cylinder", "hammer_wood", {0, 0.36f, 0}, {0.09f, 0.42f, 0.09f}).layer(9))
       .child(prim("Grip", "cylinder", "hammer_grip", {0, 0.06f, 0}, {0.11f, 0.1f, 0.11f}).layer(9))
       .child(std::move(head))
@@ -146,13 +147,20 @@ Node player_rig() {
 
   Node target("playerTargetPoint");
   target.pos({0, 1.35f, 0.3f}).active(false);
+  // What the rig runs into along the route; on layer 2, which the aim ray passes through.
+  Node sensor("playerTrigger");
+  sensor.tag("playerTrigger").layer(2)
+      .comp("Rigidbody", {{"is_kinematic", true}, {"use_gravity", false}})
+      .comp("BoxCollider", {{"center", js(V3{0, 1, 0})}, {"size", js(V3{1.0f, 2.0f, 1.0f})}, {"is_trigger", true}})
+      .comp("CheckOpponentStatus");
   Node rig("FPS");
   rig.tag("Player")
       .comp("PathFollower", {{"speed", 4.0f}, {"turn_along_path", true}})
       .comp("MoveThePlayer", {{"move", false}})
       .child(std::move(holder))
       .child(std::move(carry))
-      .child(std::move(target));
+      .child(std::move(target))
+      .child(std::move(sensor));
   return rig;
 }
 
@@ -238,9 +246,12 @@ Node home_cut_scene() {
 Node animator_sources() {
   Node holder("AnimatorSources");
   holder.active(false);
-  for (const char* name : {"Baseball", "ThrowObjects", "Simple", "StandUp"}) {
+  // Opponents take their controller from here by the kind of attack they are dressed for.
+  const std::pair<const char*, const char*> sources[] = {
+      {"Baseball", "baseball"}, {"ThrowObjects", "simple"}, {"Simple", "simple"}, {"StandUp", "simple"}};
+  for (auto [name, controller] : sources) {
     Node a(name);
-    a.comp("Animator", {{"controller", "example"}});
+    a.comp("Animator", {{"controller", controller}});
     holder.child(std::move(a));
   }
   return holder;

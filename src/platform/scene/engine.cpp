@@ -37,7 +37,7 @@ Scene& Engine::open_empty_scene(std::string name) { return open_scene(std::make_
 
 void Engine::close_scene() {
   if (!scene_) return;
-  for (Subsystem* s : subsystems_) s->scene_closing(*scene_);
+  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->scene_closing(*scene_);
   std::unique_ptr<Scene> old = std::move(scene_);
   old.reset();
   graveyard_.clear();
@@ -46,6 +46,7 @@ void Engine::close_scene() {
 
 void Engine::at_end_of_frame(std::function<void()> action) { end_actions_.push_back(std::move(action)); }
 
+// Phases loop by index: a subsystem may register (lazily) from inside another's phase.
 void Engine::add_subsystem(Subsystem* subsystem) {
   if (std::find(subsystems_.begin(), subsystems_.end(), subsystem) == subsystems_.end())
     subsystems_.push_back(subsystem);
@@ -57,7 +58,7 @@ void Engine::reset() {
   close_scene();
   timers_->clear();
   routines_->clear();
-  for (Subsystem* s : subsystems_) s->reset();
+  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->reset();
   deferred_objects_.clear();
   deferred_components_.clear();
   delayed_.clear();
@@ -86,7 +87,7 @@ void Engine::frame(float dt) {
   ++c.frame;
 
   run_physics();
-  for (Subsystem* s : subsystems_) s->latch_input();
+  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->latch_input();
   if (scene_) {
     Scene& scene = *scene_;
     run_starts(scene);
@@ -94,10 +95,10 @@ void Engine::frame(float dt) {
   }
   routines_->resume_due();
   timers_->fire_due();
-  for (Subsystem* s : subsystems_) s->advance(c.delta, c.unscaled_delta);
-  for (Subsystem* s : subsystems_) s->animate(c.delta);
+  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->advance(c.delta, c.unscaled_delta);
+  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->animate(c.delta);
   if (scene_) run_updates(*scene_, true);
-  for (Subsystem* s : subsystems_) s->render();
+  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->render();
   end_frame();
   in_frame_ = false;
   graveyard_.clear();
@@ -127,7 +128,7 @@ void Engine::run_physics() {
         if (comp->live_ && comp->started_) contain(comp, "physics step", [&] { comp->on_physics_step(); });
       }
     }
-    for (Subsystem* s : subsystems_) s->physics_step(c.fixed_step);
+    for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->physics_step(c.fixed_step);
     c.in_physics = false;
     c.delta = frame_delta;
   }
