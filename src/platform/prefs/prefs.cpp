@@ -65,23 +65,20 @@ std::string data_dir() {
 
 std::string file_path() { return data_dir() + "/" + file_name; }
 
-int get_int(std::string_view key, int fallback) {
+namespace {
+
+// A stored value of type T, or the fallback when the key is missing or holds the other type.
+template <class T>
+T get_as(std::string_view key, T fallback) {
   const auto& values = loaded().values;
   auto it = values.find(key);
   if (it == values.end()) return fallback;
-  const int* i = std::get_if<int>(&it->second);
-  return i ? *i : fallback;
+  const T* v = std::get_if<T>(&it->second);
+  return v ? *v : fallback;
 }
 
-float get_float(std::string_view key, float fallback) {
-  const auto& values = loaded().values;
-  auto it = values.find(key);
-  if (it == values.end()) return fallback;
-  const float* f = std::get_if<float>(&it->second);
-  return f ? *f : fallback;
-}
-
-void set_int(std::string_view key, int value) {
+template <class T>
+void set_as(std::string_view key, T value) {
   auto& values = loaded().values;
   auto it = values.find(key);
   if (it != values.end())
@@ -89,18 +86,19 @@ void set_int(std::string_view key, int value) {
   else
     values.emplace(std::string(key), value);
 }
+
+}  // namespace
+
+int get_int(std::string_view key, int fallback) { return get_as<int>(key, fallback); }
+float get_float(std::string_view key, float fallback) { return get_as<float>(key, fallback); }
+void set_int(std::string_view key, int value) { set_as<int>(key, value); }
 
 void set_float(std::string_view key, float value) {
   if (!std::isfinite(value)) {
     log_error("preferences: refused a non-finite value for \"" + std::string(key) + "\"");
     return;
   }
-  auto& values = loaded().values;
-  auto it = values.find(key);
-  if (it != values.end())
-    it->second = value;
-  else
-    values.emplace(std::string(key), value);
+  set_as<float>(key, value);
 }
 
 bool has(std::string_view key) {
