@@ -1,5 +1,7 @@
 #include "platform/physics/world.h"
 
+#include <unordered_map>
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,10 +34,25 @@ int group_of(int layer) { return int(1u << (layer & 31)); }
 
 }  // namespace
 
+// During one sync pass no transform changes, so poses of shared ancestors (a figure's bones
+// share the level, group and figure above them) are computed once.
+std::unordered_map<const Transform*, Pose>* g_pose_memo = nullptr;
+
 Pose world_pose(const Transform& t) {
   const Transform* p = t.parent();
   if (!p) return {t.local_position(), t.local_rotation(), t.local_scale()};
-  const Pose pp = world_pose(*p);
+  Pose pp;
+  if (g_pose_memo) {
+    auto it = g_pose_memo->find(p);
+    if (it != g_pose_memo->end()) {
+      pp = it->second;
+    } else {
+      pp = world_pose(*p);
+      g_pose_memo->emplace(p, pp);
+    }
+  } else {
+    pp = world_pose(*p);
+  }
   return {pp.position + pp.rotation * (pp.scale * t.local_position()), glm::normalize(pp.rotation * t.local_rotation()),
           pp.scale * t.local_scale()};
 }
@@ -253,6 +270,12 @@ int World::owner_body(const SceneObject& o, bool& active) const {
 void World::sync_for_query() { sync(false, last_dt_); }
 
 void World::sync(bool before_step, float dt) {
+  static std::unordered_map<const Transform*, Pose> memo;
+  memo.clear();
+  g_pose_memo = &memo;
+  struct EndMemo {
+    ~EndMemo() { g_pose_memo = nullptr; }
+  } end_memo;
   sync_colliders();
   sync_bodies(before_step, dt);
   // Own objects (statics, triggers) and compound children follow their transforms.
