@@ -89,12 +89,10 @@ bool tutorial_hint() {
   return hints && hints->handsAndGesture && hints->handsAndGesture->active_in_hierarchy();
 }
 
-// A level plays when the HUD shows with nothing over it; the gift progress hides the HUD and
-// shows no screen of its own, so it counts as "over it" through the HUD and the gift panel.
+// The gift progress shows no screen of its own, only the gift panel over the finished level.
 bool playing() {
-  return ui_manager() && shown(&UiManager::otherUi) && !shown(&UiManager::gifts) && !shown(&UiManager::uiBgImg) &&
-         !home_screen() && !shown(&UiManager::homeScreen) && !shown(&UiManager::mainMenu) && !complete_screen() &&
-         !fail_screen() && !gift_screen();
+  return ui_manager() && !shown(&UiManager::gifts) && !home_screen() && !shown(&UiManager::homeScreen) && !shown(&UiManager::mainMenu) &&
+         !complete_screen() && !fail_screen() && !gift_screen();
 }
 Button* restart_button() {
   SceneObject* o = shown(&UiManager::restartBtn);
