@@ -89,8 +89,9 @@ bool tutorial_hint() {
   return hints && hints->handsAndGesture && hints->handsAndGesture->active_in_hierarchy();
 }
 
+// The gift progress shows no screen of its own, only the gift panel over the finished level.
 bool playing() {
-  return ui_manager() && !home_screen() && !shown(&UiManager::homeScreen) && !shown(&UiManager::mainMenu) &&
+  return ui_manager() && !shown(&UiManager::gifts) && !home_screen() && !shown(&UiManager::homeScreen) && !shown(&UiManager::mainMenu) &&
          !complete_screen() && !fail_screen() && !gift_screen();
 }
 Button* restart_button() {

@@ -21,7 +21,7 @@ struct Target {
 bool home_screen();                 // the Play button shows
 Button* play_button();
 bool tutorial_hint();               // the first-level hint asks for a tap
-bool playing();                     // a level shows: no home, menu, outcome or gift screen
+bool playing();                     // the HUD shows with no home, menu, outcome or gift screen over it
 Button* restart_button();
 bool complete_screen();
 Button* collect_button();

@@ -1,5 +1,7 @@
 // The play scene's interface canvas: HUD, home screen, shop, settings, overlays and end screens.
 // Reference layout: portrait 1080 x 1920, origin bottom left; screens stretch over the canvas.
+#include <cmath>
+
 #include "gen/scenes.h"
 #include "gen/ui_kit.h"
 
@@ -49,17 +51,9 @@ Node hud() {
   Node aim = ui("aimSetup", stretch());
   aim.child(std::move(cross));
 
-  Node gift_fill = ui("Fill", stretch(8));
-  J gf = image(kPink, true, 18, false, false);
-  gf["fill_method"] = "horizontal";
-  gf["fill_amount"] = 0.0f;
-  gift_fill.comp("Image", gf);
-  Node gifts = panel("gifts", at(kTopRight, {-kMargin, -kMargin - 150}, {320, 60}), kGlass, 30);
-  gifts.active(false).child(std::move(gift_fill));
-
   Node other = screen("otherUi", true);
   other.child(std::move(level)).child(std::move(cash)).child(std::move(restart)).child(std::move(health))
-      .child(std::move(aim)).child(std::move(gifts));
+      .child(std::move(aim));
   return other;
 }
 
@@ -170,9 +164,42 @@ Node level_fail() {
   return screen("LevelFailScreen", false).child(std::move(card));
 }
 
+// One gift card: a hammer under a cover whose fill is the still-covered part, a ring of stars
+// that turns behind it, and the uncovered percentage (the card's first Text).
+Node gift_card(int index, const std::string& sprite) {
+  const std::string self = "Canvas/gifts/Gift" + std::to_string(index);
+  Node stars = ui("Stars", centered(kCenter, {0, 30}, {360, 360}));
+  for (int i = 0; i < 8; ++i) {
+    const float a = float(i) * 0.785398f;
+    stars.child(panel("Star" + std::to_string(i), centered(kCenter, {150 * std::cos(a), 150 * std::sin(a)}, {34, 34}),
+                      kGold, 17));
+  }
+  J cover = image({0.05f, 0.06f, 0.12f, 0.85f}, true, 40, false, false);
+  cover["fill_method"] = "vertical";
+  cover["fill_amount"] = 1.0f;
+  Node card = panel("Gift" + std::to_string(index), stretch(), kGlass, 50);
+  card.active(false)
+      .child(label("Percent", at(kBottom, {0, 20}, {400, 100}), "0%", 72, kGold))
+      .child(std::move(stars))
+      .child(icon("Icon", centered(kCenter, {0, 30}, {240, 240}), sprite))
+      .child(ui("Cover", stretch(12)).comp("Image", cover))
+      .comp("GiftReferences", {{"progressSlider", self + "/Cover"}, {"stars", self + "/Stars"}});
+  return card;
+}
+
+// The gift panel sits on the canvas itself: the progress and unlock screens hide otherUi.
+Node gift_panel() {
+  Node gifts = ui("gifts", centered(kCenter, {0, 60}, {460, 520}));
+  gifts.active(false)
+      .child(gift_card(0, "icon_hammer"))
+      .child(gift_card(1, "icon_cash"))
+      .child(gift_card(2, "icon_hammer"));
+  return gifts;
+}
+
 Node gift_screen() {
-  Node card = card_with_title("NEW GIFT", kPink, 640);
-  card.child(icon("Gift", centered(kCenter, {0, 20}, {220, 220}), "icon_hammer"));
+  Node card = card_with_title("NEW GIFT", kPink, 1000);
+  card.child(button("UseIt", centered(kBottom, {0, 110}, {600, 170}), kGreen, "USE IT", 84, GM, "UseIt"));
   return screen("giftScreen", false).child(std::move(card));
 }
 
@@ -226,6 +253,7 @@ Node gameplay_canvas() {
       .child(level_complete())
       .child(level_fail())
       .child(gift_screen())
+      .child(gift_panel())
       .child(alert("outOfCashScreen", "NOT ENOUGH CASH", "Win levels to earn more cash.", "icon_coin_gray"))
       .child(alert("maxPurchaseLimitReachedScreen", "LIMIT REACHED", "Play a level to unlock more upgrades.",
                    "icon_hammer_gray"))
@@ -256,7 +284,7 @@ J ui_manager_fields() {
       {"aimIdleImg", o + "aimSetup/aimIdleImg"},
       {"aimSetup", o + "aimSetup"},
       {"otherUi", c + "otherUi"},
-      {"gifts", o + "gifts"},
+      {"gifts", c + "gifts"},
       {"damageMaxSc", m + "damageMaxSc"},
       {"bonusMaxSc", m + "bonusMaxSc"},
       {"cashAnimationObject", c + "cashAnimationObject"},
