@@ -18,6 +18,7 @@
 #include "platform/log/log.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
+#include "viewer.h"
 
 using namespace tb;
 
@@ -61,11 +62,6 @@ int main(int argc, char** argv) {
   bool hidden = false;
   std::vector<std::string> bools, triggers;
   Vec3 eye(0, 3.0f, 12.0f), target(0, 1.2f, 0);
-  auto vec = [](const char* text) {
-    Vec3 v(0);
-    std::sscanf(text, "%f,%f,%f", &v.x, &v.y, &v.z);
-    return v;
-  };
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) shot = argv[++i];
@@ -73,18 +69,11 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--bool") && i + 1 < argc) bools.push_back(argv[++i]);
     else if (!std::strcmp(argv[i], "--trigger") && i + 1 < argc) triggers.push_back(argv[++i]);
     else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
-    else if (!std::strcmp(argv[i], "--eye") && i + 1 < argc) eye = vec(argv[++i]);
-    else if (!std::strcmp(argv[i], "--target") && i + 1 < argc) target = vec(argv[++i]);
+    else if (!std::strcmp(argv[i], "--eye") && i + 1 < argc) eye = viewer::parse_vec(argv[++i]);
+    else if (!std::strcmp(argv[i], "--target") && i + 1 < argc) target = viewer::parse_vec(argv[++i]);
   }
-  DesktopOptions options;
-  options.hidden = hidden;
-  options.vsync = false;
-  std::string error;
-  auto host = DesktopHost::open(options, error);
-  if (!host) {
-    log_error(error);
-    return 1;
-  }
+  auto host = viewer::open(hidden);
+  if (!host) return 1;
   Scene& scene = engine().open_empty_scene("Characters");
   lights(scene);
   floor(scene);
@@ -111,15 +100,5 @@ int main(int argc, char** argv) {
   cam.transform().look_at(target);
   auto& camera = cam.add_component<Camera>();
   camera.fov = 50;
-  std::vector<PointerEvent> events;
-  for (int f = 0; f < frames || frames <= 0; ++f) {
-    events.clear();
-    if (!host->pump_events(events)) break;
-    engine().frame(1.0f / 60.0f);
-    host->render_frame();
-    if (f + 1 == frames && !shot.empty() && !host->screenshot(shot)) return 1;
-    host->present();
-  }
-  engine().reset();
-  return 0;
+  return viewer::run(*host, frames, shot);
 }

@@ -11,6 +11,7 @@
 #include "platform/log/log.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
+#include "viewer.h"
 
 using namespace tb;
 
@@ -162,11 +163,6 @@ int main(int argc, char** argv) {
   std::string shot;
   bool blur = false, dof = false, overlay = false, hidden = false;
   Vec3 eye(0, 3.2f, -5.5f), target(0, 0.8f, 0);
-  auto vec = [](const char* text) {
-    Vec3 v(0);
-    std::sscanf(text, "%f,%f,%f", &v.x, &v.y, &v.z);
-    return v;
-  };
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) shot = argv[++i];
@@ -174,29 +170,12 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--dof")) dof = true;
     else if (!std::strcmp(argv[i], "--overlay")) overlay = true;
     else if (!std::strcmp(argv[i], "--hidden")) hidden = true;
-    else if (!std::strcmp(argv[i], "--eye") && i + 1 < argc) eye = vec(argv[++i]);
-    else if (!std::strcmp(argv[i], "--target") && i + 1 < argc) target = vec(argv[++i]);
+    else if (!std::strcmp(argv[i], "--eye") && i + 1 < argc) eye = viewer::parse_vec(argv[++i]);
+    else if (!std::strcmp(argv[i], "--target") && i + 1 < argc) target = viewer::parse_vec(argv[++i]);
   }
-  DesktopOptions options;
-  options.hidden = hidden;
-  options.vsync = false;
-  std::string error;
-  auto host = DesktopHost::open(options, error);
-  if (!host) {
-    log_error(error);
-    return 1;
-  }
+  auto host = viewer::open(hidden);
+  if (!host) return 1;
   host->set_overlay(overlay);
   build(engine().open_empty_scene("Demo"), blur, dof, eye, target);
-  std::vector<PointerEvent> events;
-  for (int f = 0; f < frames || frames <= 0; ++f) {
-    events.clear();
-    if (!host->pump_events(events)) break;
-    engine().frame(1.0f / 60.0f);
-    host->render_frame();
-    if (f + 1 == frames && !shot.empty() && !host->screenshot(shot)) return 1;
-    host->present();
-  }
-  engine().reset();
-  return 0;
+  return viewer::run(*host, frames, shot);
 }
