@@ -59,9 +59,8 @@ void SetRef::on_start() {
 TB_COMPONENT(SetRef) {}
 
 void SetFPS_Spline::on_create() {
-  PathFollower* follower = ReferenceManager::Instance()->FPS->object().get_component<PathFollower>();
-  if (!follower) raise_fault("the player rig has no path follower");
-  follower->set_path(object().get_component<SplinePath>());
+  ReferenceManager::Instance()->FPS->object().require_component<PathFollower>().set_path(
+      object().get_component<SplinePath>());
 }
 
 TB_COMPONENT(SetFPS_Spline) {}

@@ -62,16 +62,8 @@ void LoadAndSetEnvironment::on_create() {
 void LoadAndSetEnvironment::LoadAndSet() {
   ReferenceManager& refs = *ReferenceManager::Instance();
   RenderSettings& rs = render_settings();
-  auto light = [&]() -> Light& {
-    Light* l = refs.env_light->object().get_component<Light>();
-    if (!l) raise_fault("env_light carries no Light");
-    return *l;
-  };
-  auto floor = [&]() -> Material& {
-    Renderer* r = refs.env_floor->object().get_component<Renderer>();
-    if (!r) raise_fault("env_floor carries no renderer");
-    return r->material();
-  };
+  auto light = [&]() -> Light& { return refs.env_light->object().require_component<Light>(); };
+  auto floor = [&]() -> Material& { return refs.env_floor->object().require_component<Renderer>().material(); };
 
   if (EnvName == "Theme1") {
     ShowDecoration(refs.theme1Objects, refs.theme2Objects, refs.theme3Objects);

@@ -6,8 +6,7 @@
 namespace tb {
 
 nlohmann::json game_state() {
-  Scene* scene = engine().scene();
-  GameManager* gm = scene ? scene->find_first_of<GameManager>() : nullptr;
+  GameManager* gm = GameManager::Instance().get();
   if (!gm) return nullptr;
   nlohmann::json out = {{"gameFail", gm->gameFail},
                         {"levelCompleted", gm->levelCompleted},
@@ -15,7 +14,7 @@ nlohmann::json game_state() {
                         {"totalOpponents", gm->totalOpponents},
                         {"currentLevelIndex", gm->currentLevelIndex},
                         {"levelText", nullptr}};
-  if (UiManager* ui = scene->find_first_of<UiManager>())
+  if (UiManager* ui = UiManager::Instance().get())
     if (Text* label = ui->levelText.get()) out["levelText"] = label->text;
   return out;
 }

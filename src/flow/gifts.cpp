@@ -59,8 +59,7 @@ void GameManager::GiftUnlockingScreen() {
   SceneObject* card = gift_card(index);
   if (!card) return;
   card->set_active(true);
-  auto* gift = card->get_component<GiftReferences>();
-  if (!gift) raise_fault("gift card " + card->path() + " carries no GiftReferences");
+  auto* gift = &card->require_component<GiftReferences>();
 
   int covered = 100 - ((prefs.Level() % 5 + 5) % 5) * 20;
   if (prefs.BossLevel() == 1) covered = 0;

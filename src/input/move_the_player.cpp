@@ -1,5 +1,7 @@
 #include "input/move_the_player.h"
 
+#include "core/reference_manager.h"
+
 #include "platform/scene/type_builder.h"
 #include "platform/time/time.h"
 
@@ -35,6 +37,10 @@ void MoveThePlayer::on_update() {
   if (math::magnitude(to_target) < kMinTurnDistance) return;
   targetRotation = math::look_rotation(to_target);
   rig.set_rotation(math::slerp(rig.rotation(), targetRotation, lookSpeed * time::delta()));
+}
+
+MoveThePlayer& MoveThePlayer::OnRig() {
+  return ReferenceManager::Instance()->FPS->object().require_component<MoveThePlayer>();
 }
 
 }  // namespace tb

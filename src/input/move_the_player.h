@@ -21,6 +21,8 @@ class MoveThePlayer : public Component {
   void on_enable() override;
   void on_update() override;
 
+  static MoveThePlayer& OnRig();    // the walker on the player rig (FPS); a fault when missing
+
  private:
   bool enabled_once_ = false;
 };

@@ -26,15 +26,8 @@ TB_COMPONENT(CheckOpponentStatus) {
 
 namespace {
 
-template <class T>
-T& on(SceneObject& object) {
-  T* c = object.get_component<T>();
-  if (!c) raise_fault("missing component on " + object.path());
-  return *c;
-}
-
-MoveThePlayer& walker() { return on<MoveThePlayer>(ReferenceManager::Instance()->FPS->object()); }
-TouchCtrl& aiming() { return on<TouchCtrl>(ReferenceManager::Instance()->fps_Holder->object()); }
+MoveThePlayer& walker() { return MoveThePlayer::OnRig(); }
+TouchCtrl& aiming() { return ReferenceManager::Instance()->fps_Holder->object().require_component<TouchCtrl>(); }
 ThrowWeaponController& weapon() { return *ThrowWeaponController::Instance(); }
 bool level_failed() { return GameManager::Instance()->gameFail; }
 
@@ -107,13 +100,13 @@ Routine CheckOpponentStatus::TriggerRoutine(Ref<BoxCollider> c) {
   if (t.tag() == "jumpTrigger") {
     if (AudioSource* s = SoundManager::Instance()->walkSound.get()) s->stop();
     c->set_enabled(false);
-    on<Wobble>(*ReferenceManager::Instance()->nonBlurCam).set_enabled(false);
+    ReferenceManager::Instance()->nonBlurCam->require_component<Wobble>().set_enabled(false);
     w.pathFollower->set_speed(w.splineInitialSpeed + 5);
   }
   if (t.tag() == "unJumpTrigger") {
     SoundManager::Play(&SoundManager::walkSound);
     c->set_enabled(false);
-    on<Wobble>(*ReferenceManager::Instance()->nonBlurCam).set_enabled(true);
+    ReferenceManager::Instance()->nonBlurCam->require_component<Wobble>().set_enabled(true);
     w.pathFollower->set_speed(w.pathFollower->get_speed() - 5);
   }
   if (t.tag() == "startPoint") c->set_enabled(false);
@@ -124,7 +117,7 @@ Routine CheckOpponentStatus::TriggerRoutine(Ref<BoxCollider> c) {
     auto groups = OpponentsGroupsReferences::Instance();
     if (groups && !groups->OpponentGroups.empty() && !level_failed()) {
       Transform& next = *groups->OpponentGroups.front();
-      auto& manager = on<OpponentsgroupManager>(next.object());
+      auto& manager = next.object().require_component<OpponentsgroupManager>();
       target = manager.startPoint->position();
       rotateTowardsTarget = true;
       SoundManager::Play(&SoundManager::jump);
@@ -138,7 +131,7 @@ void CheckOpponentStatus::Land() {
   ResetFPSRotations();
   auto groups = OpponentsGroupsReferences::Instance();
   if (!groups || groups->OpponentGroups.empty()) return;
-  auto& manager = on<OpponentsgroupManager>(groups->OpponentGroups.front()->object());
+  auto& manager = groups->OpponentGroups.front()->object().require_component<OpponentsgroupManager>();
   target = manager.endPoint->position();
   MoveThePlayer& walk = walker();
   walk.target = manager.endPoint;

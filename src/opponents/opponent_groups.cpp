@@ -93,8 +93,7 @@ void OpponentsgroupManager::RemoveAlive(const Transform& opponent) {
 
 void CharactersUpdation::on_create() {
   if (Preferences::Instance()->Level() + 1 <= GameManager::Instance()->totalLevels) return;
-  OpponentController* self = object().get_component<OpponentController>();
-  if (!self) raise_fault("CharactersUpdation without an OpponentController on " + object().path());
+  OpponentController* self = &object().require_component<OpponentController>();
   const char* path = self->opponentCat == OpponentCat::E1   ? "Characters/E1New"
                      : self->opponentCat == OpponentCat::E2 ? "Characters/E2New"
                                                             : nullptr;

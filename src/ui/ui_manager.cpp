@@ -124,8 +124,7 @@ void UiManager::DisplayAlert(Vec3 position, SceneObject& alert) {
 
 void UiManager::on_update() {
   if (!input::pointer_pressed() || !tutorial->active_in_hierarchy() || tapToPlay->active_in_hierarchy()) return;
-  TutorialReferences* hints = tutorial->get_component<TutorialReferences>();
-  if (!hints) raise_fault("the tutorial overlay carries no TutorialReferences");
+  TutorialReferences* hints = &tutorial->require_component<TutorialReferences>();
   Hide(hints->handsAndGesture);
   time::set_scale(1);
   Hide(hints->holdAndDrag);

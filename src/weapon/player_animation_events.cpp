@@ -16,9 +16,7 @@ TB_COMPONENT(PlayerAnimationEvents) {
 
 namespace {
 ThrowWeaponController& controller_on(const Ref<Transform>& hammer) {
-  auto* c = hammer->object().get_component<ThrowWeaponController>();
-  if (!c) raise_fault("no ThrowWeaponController on " + hammer->object().path());
-  return *c;
+  return hammer->object().require_component<ThrowWeaponController>();
 }
 }  // namespace
 

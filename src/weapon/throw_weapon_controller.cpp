@@ -70,13 +70,6 @@ namespace {
 // Below this the weapon sits on the aim point and the direction to it means nothing.
 constexpr float kMinAimLength = 1e-4f;
 
-template <class T>
-T& require(SceneObject& on) {
-  T* c = on.get_component<T>();
-  if (!c) raise_fault("missing component on " + on.path());
-  return *c;
-}
-
 Camera& main_camera() {
   Camera* cam = Camera::main();
   if (!cam) raise_fault("no main camera");
@@ -86,14 +79,14 @@ Camera& main_camera() {
 FollowTarget& camera_rig_follow() {
   Transform* rig = main_camera().transform().parent();
   if (!rig) raise_fault("the main camera has no rig");
-  return require<FollowTarget>(rig->object());
+  return rig->object().require_component<FollowTarget>();
 }
 
-Wobble& camera_wobble() { return require<Wobble>(main_camera().object()); }
+Wobble& camera_wobble() { return main_camera().object().require_component<Wobble>(); }
 
-BlurEffect& blur() { return require<BlurEffect>(*ReferenceManager::Instance()->blurCam); }
+BlurEffect& blur() { return ReferenceManager::Instance()->blurCam->require_component<BlurEffect>(); }
 
-MoveThePlayer& walker() { return require<MoveThePlayer>(ReferenceManager::Instance()->FPS->object()); }
+MoveThePlayer& walker() { return MoveThePlayer::OnRig(); }
 
 }  // namespace
 
@@ -142,8 +135,8 @@ void ThrowWeaponController::InitiateMovement() {
   move = true;
   HammerBoulteningEffect->object().set_active(true);
   windParticles->object().set_active(true);
-  require<BoxCollider>(object()).is_trigger = false;
-  if (!bossLevel) require<FollowTarget>(opponentPosition->object()).set_enabled(true);
+  object().require_component<BoxCollider>().is_trigger = false;
+  if (!bossLevel) opponentPosition->object().require_component<FollowTarget>().set_enabled(true);
   hammmerTrail->set_active(true);
   blur().set_enabled(true);
   weaponRotation = true;
@@ -246,9 +239,9 @@ void ThrowWeaponController::Arrive() {
   HammerBoulteningEffect->object().set_active(false);
   windParticles->object().set_active(false);
   transform().set_parent(weaponHolder.get(), true);
-  require<BoxCollider>(object()).is_trigger = true;
+  object().require_component<BoxCollider>().is_trigger = true;
   camera_wobble().set_enabled(true);
-  require<FollowTarget>(opponentPosition->object()).set_enabled(false);
+  opponentPosition->object().require_component<FollowTarget>().set_enabled(false);
 
   ShakeOptions o;
   o.vibrato = 10;
@@ -286,7 +279,7 @@ void ThrowWeaponController::ResumeMovement() {
     if (auto* group = currentGroup->object().get_component<OpponentsgroupManager>(); group && !group->civilians.empty())
       weapon_links::play(Sound::letsGo);
   weapon_links::play(Sound::walkSound);
-  require<TouchCtrl>(ReferenceManager::Instance()->fps_Holder->object()).set_enabled(false);
+  ReferenceManager::Instance()->fps_Holder->object().require_component<TouchCtrl>().set_enabled(false);
   walker().move = true;
 }
 

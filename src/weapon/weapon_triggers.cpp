@@ -13,11 +13,7 @@ namespace tb {
 
 namespace {
 
-MoveThePlayer& walker() {
-  MoveThePlayer* w = ReferenceManager::Instance()->FPS->object().get_component<MoveThePlayer>();
-  if (!w) raise_fault("the player rig has no MoveThePlayer");
-  return *w;
-}
+MoveThePlayer& walker() { return MoveThePlayer::OnRig(); }
 
 bool level_failed() { return GameManager::Instance()->gameFail; }
 

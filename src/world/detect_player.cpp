@@ -46,14 +46,14 @@ Routine DetectPlayer::Ending(Ref<BoxCollider> player) {
   SoundManager::Instance()->walkSound->stop();
   log_info("DetectPlayer: the player reached the finish line");
   FinishLineRotation();
-  ReferenceManager::Instance()->FPS->object().get_component<MoveThePlayer>()->move = false;
+  MoveThePlayer::OnRig().move = false;
 
-  RotateCutterWheel& spinner = *helecopterFan->get_component<RotateCutterWheel>();
+  RotateCutterWheel& spinner = helecopterFan->require_component<RotateCutterWheel>();
   spinner.set_enabled(true);
   spinner.rotationOffset *= 2;
   player->set_enabled(false);  // the finish line cannot fire again
   Transform& body = *helecopterFan->transform().parent();
-  body.object().get_component<AudioSource>()->set_enabled(true);
+  body.object().require_component<AudioSource>().set_enabled(true);
 
   const Vec3 rotor = helecopterFan->transform().position();
   for (std::size_t i = 0; i < finishLineCivilians.size(); ++i) {
@@ -61,7 +61,7 @@ Routine DetectPlayer::Ending(Ref<BoxCollider> player) {
     const Transform& start = civPoints->child(i).transform();
     civ.transform().set_position(start.position());
     civ.transform().set_rotation(start.rotation());
-    Animator& anim = *civ.get_component<Animator>();
+    Animator& anim = civ.require_component<Animator>();
     anim.rebind();
     anim.set_trigger("run");
     Tween::move(civ.transform(), {rotor.x, start.position().y, rotor.z}, kRunSeconds);

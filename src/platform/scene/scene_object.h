@@ -56,6 +56,7 @@ class SceneObject {
   void remove_component(Component& component);           // destroyed at once
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   template <class T> T* get_component() const;           // first T on this object, or null
+  template <class T> T& require_component() const;       // first T; a contained fault when none
   template <class T> std::vector<T*> get_components() const;
   template <class T> T* get_component_in_parent(bool include_inactive = false) const;  // self first
   template <class T> T* get_component_in_children(bool include_inactive = false) const; // self first
@@ -98,6 +99,13 @@ T* SceneObject::get_component() const {
     if (!c->is_destroyed())
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
   return nullptr;
+}
+
+template <class T>
+T& SceneObject::require_component() const {
+  T* c = get_component<T>();
+  if (!c) raise_fault("'" + path() + "' has no " + types::implicit(typeid(T), typeid(T).name()).name);
+  return *c;
 }
 
 template <class T>
