@@ -21,6 +21,18 @@ constexpr double kCatchWait = 15;     // a hammer not back by then is given up o
 constexpr float kAimTolerance = 6;    // pixels between the throw line and the target
 constexpr float kMaxStep = 60;        // pixels the finger moves in one frame
 constexpr int kMaxDragFrames = 120;   // an aim that does not settle is thrown as it is
+constexpr double kStillTime = 0.2;    // the view stands this long before an aim: no throw while riding
+constexpr float kStillDistance = 1e-3f;  // camera movement per frame that still counts as standing
+constexpr float kMinGain = -3, kMaxGain = -0.2f;  // plausible screen response per pixel dragged
+constexpr float kMinMeasuredDrag = 24;  // pixels dragged before the response is trusted
+constexpr int kSteadyFrames = 3;       // frames on target before the release: a falling target is let be
+constexpr int kMaxHoldFrames = 240;   // frames the finger waits for a target before it lets go
+constexpr int kNoProgressFrames = 12;  // frames without getting closer before a target counts as out of reach
+constexpr double kPassOverTime = 3;    // seconds a target out of reach is passed over
+constexpr float kEdgeMargin = 20;      // pixels the finger keeps from the screen's edge
+constexpr float kSideBand = 0.2f;      // share of the width at each side where a target leaving the view is noted
+constexpr double kLookAroundTime = 8;  // seconds an opponent that walked out of view is looked for
+constexpr float kScanStep = 12;        // pixels per frame the finger turns the view while looking
 
 long long stored_cash() {
   if (!engine().scene()) return 0;
@@ -32,12 +44,13 @@ void press(Button* b) {
   if (b) ui::click(*b);
 }
 
-// The gain learned from one moved frame: how far the error moved per pixel dragged.
-float learn(float gain, float step, float before, float after) {
-  if (std::fabs(step) < 1) return gain;
-  const float seen = (after - before) / step;
-  if (seen > -0.02f || seen < -200) return gain;  // no response (a limit) or a target that jumped
-  return 0.5f * gain + 0.5f * seen;
+// The screen response to a drag, measured over the drag so far: how far the aim error moved per
+// pixel the finger moved. One frame's response is too noisy (the target walks, the view sways).
+float measured_gain(float gain, float dragged, float err_change) {
+  if (std::fabs(dragged) < kMinMeasuredDrag) return gain;
+  const float seen = err_change / dragged;
+  if (seen > kMaxGain) return gain;  // no response: the aim is at its limit
+  return std::clamp(seen, kMinGain, kMaxGain);
 }
 
 float next_step(float err, float gain) { return std::clamp(-0.8f * err / gain, -kMaxStep, kMaxStep); }
@@ -198,21 +211,21 @@ void Autoplay::play_level() {
     }
     return;
   }
+  if (const std::optional<Vec3> eye = sight::eye()) {
+    if (!have_eye_ || math::distance(*eye, last_eye_) > kStillDistance) still_since_ = seconds_;
+    last_eye_ = *eye;
+    have_eye_ = true;
+  }
+  look();
   const bool in_hand = sight::hammer_in_hand();
   if (in_hand && !in_hand_) in_hand_since_ = seconds_;
   in_hand_ = in_hand;
   const double in_phase = seconds_ - phase_since_;
   switch (phase_) {
     case Phase::level:
-      if (in_hand && seconds_ - in_hand_since_ >= kSettleTime && !sight::live_opponents().empty()) {
-        const Vec2 at = sight::screen_size() * 0.5f;
-        input::push_pointer(0, input::PointerAction::down, at);
-        finger_x_ = at.x;
-        finger_y_ = at.y;
-        finger_down_ = true;
-        drag_frames_ = 0;
-        have_err_ = false;
-        set_phase(Phase::aiming);
+      if (in_hand && seconds_ - in_hand_since_ >= kSettleTime && seconds_ - still_since_ >= kStillTime) {
+        if (!reach_.empty()) begin_drag();
+        else if (look_side_ != 0 && seconds_ - look_side_at_ < kLookAroundTime) begin_drag();
       }
       break;
     case Phase::aiming:
@@ -230,37 +243,129 @@ void Autoplay::play_level() {
   }
 }
 
-void Autoplay::aim() {
-  auto release = [this] {
-    input::push_pointer(0, input::PointerAction::up, {finger_x_, finger_y_});
-    finger_down_ = false;
-    set_phase(Phase::throwing);
-  };
-  const std::vector<sight::Target> targets = sight::live_opponents();
-  const std::optional<Vec2> mark = targets.empty() ? std::nullopt : sight::crosshair(targets.front().world);
-  if (!mark) return release();
-  const Vec2 err = targets.front().screen - *mark;
-  if (have_err_) {
-    gain_x_ = learn(gain_x_, step_x_, last_err_x_, err.x);
-    gain_y_ = learn(gain_y_, step_y_, last_err_y_, err.y);
+// What shows this frame: the opponents on screen, those in reach, and the side of the screen
+// where one was last seen walking out of view.
+void Autoplay::look() {
+  sight::live_opponents(seen_);
+  const float width = sight::screen_size().x;
+  for (const sight::Target& before : last_seen_) {
+    const bool gone = std::none_of(seen_.begin(), seen_.end(), [&](const sight::Target& t) { return t.who == before.who; });
+    if (!gone) continue;
+    const int side = before.screen.x < width * kSideBand ? -1 : before.screen.x > width * (1 - kSideBand) ? 1 : 0;
+    if (side == 0) continue;
+    look_side_ = side;
+    look_side_at_ = seconds_;
   }
-  if ((std::fabs(err.x) <= kAimTolerance && std::fabs(err.y) <= kAimTolerance && drag_frames_ > 0) ||
-      drag_frames_ >= kMaxDragFrames)
-    return release();
+  last_seen_ = seen_;
+  sight::in_reach(seen_, reach_);
+}
+
+// The finger goes down where the drag it will need fits on the screen. With nothing in reach
+// it goes down on the far side, to turn the view towards where an opponent walked out of it.
+void Autoplay::begin_drag() {
   const Vec2 size = sight::screen_size();
-  const float x = std::clamp(finger_x_ + next_step(err.x, gain_x_), 0.0f, size.x);
-  const float y = std::clamp(finger_y_ + next_step(err.y, gain_y_), 0.0f, size.y);
-  step_x_ = x - finger_x_;
-  step_y_ = y - finger_y_;
-  if (std::fabs(step_x_) < 1e-3f && std::fabs(step_y_) < 1e-3f) {
-    if (drag_frames_ > 0) return release();  // the finger is at the edge: throw as it is
-    step_x_ = 1;                             // a finger held still does not turn the aim
+  Vec2 at = size * 0.5f;
+  target_ = nullptr;
+  scanning_ = reach_.empty();
+  if (scanning_) {
+    at.x = look_side_ < 0 ? size.x : 0;
+  } else {
+    target_ = reach_.front().who;
+    if (const std::optional<Vec2> mark = sight::crosshair(reach_.front().world)) {
+      const Vec2 err = reach_.front().screen - *mark;
+      at.x += err.x / gain_x_;  // back from the middle by the travel the error will take
+      at.y += err.y / gain_y_;
+    }
   }
-  finger_x_ += step_x_;
-  finger_y_ += step_y_;
-  last_err_x_ = err.x;
-  last_err_y_ = err.y;
-  have_err_ = true;
+  at.x = std::clamp(at.x, kEdgeMargin, size.x - kEdgeMargin);
+  at.y = std::clamp(at.y, kEdgeMargin, size.y - kEdgeMargin);
+  input::push_pointer(0, input::PointerAction::down, at);
+  finger_x_ = at.x;
+  finger_y_ = at.y;
+  finger_down_ = true;
+  drag_frames_ = 0;
+  steady_frames_ = 0;
+  held_frames_ = 0;
+  have_ref_ = false;
+  set_phase(Phase::aiming);
+}
+
+void Autoplay::release() {
+  input::push_pointer(0, input::PointerAction::up, {finger_x_, finger_y_});
+  finger_down_ = false;
+  set_phase(Phase::throwing);
+}
+
+// No target in reach (all down, or out of range): the finger waits, or turns the view towards
+// where one went; a release would throw at nothing.
+void Autoplay::hold() {
+  if (++held_frames_ > kMaxHoldFrames) return release();
+  if (!scanning_) return;
+  const float width = sight::screen_size().x;
+  const float x = std::clamp(finger_x_ + float(look_side_) * kScanStep, 0.0f, width);
+  if (x == finger_x_) {
+    scanning_ = false;  // as far as the finger goes
+    return;
+  }
+  finger_x_ = x;
+  input::push_pointer(0, input::PointerAction::move, {finger_x_, finger_y_});
+}
+
+// The drag has stopped closing on the target: the finger is at the screen's edge or the aim
+// at its limit. A player turns to another opponent meanwhile.
+bool Autoplay::out_of_reach() const {
+  return have_ref_ && drag_frames_ - best_at_ > kNoProgressFrames;
+}
+
+void Autoplay::aim() {
+  // One target through the drag: two at almost the same distance would swap places every frame.
+  const std::vector<sight::Target>& targets = reach_;
+  auto target = std::find_if(targets.begin(), targets.end(), [this](const sight::Target& t) { return t.who == target_; });
+  std::erase_if(passed_over_, [this](const PassedOver& p) { return p.until < seconds_; });
+  const auto fresh = [&] {
+    return std::find_if(targets.begin(), targets.end(), [this](const sight::Target& t) {
+      return std::none_of(passed_over_.begin(), passed_over_.end(), [&](const PassedOver& p) { return p.who == t.who; });
+    });
+  };
+  if (target != targets.end() && out_of_reach()) {
+    passed_over_.push_back({target_, seconds_ + kPassOverTime});
+    if (fresh() == targets.end()) return release();  // nothing else to aim at: throw as close as the aim gets
+    target = targets.end();
+  }
+  if (target == targets.end()) {
+    target = fresh();
+    if (target == targets.end()) target = targets.begin();  // all passed over: try the nearest again
+    if (target == targets.end()) return hold();
+    target_ = target->who;
+    have_ref_ = false;
+    scanning_ = false;
+  }
+  const std::optional<Vec2> mark = sight::crosshair(target->world);
+  if (!mark) return release();
+  held_frames_ = 0;
+  const Vec2 err = target->screen - *mark;
+  if (!have_ref_) {
+    ref_finger_ = {finger_x_, finger_y_};
+    ref_err_ = err;
+    best_err_ = std::fabs(err.x) + std::fabs(err.y);
+    best_at_ = drag_frames_;
+    have_ref_ = true;
+  }
+  if (const float e = std::fabs(err.x) + std::fabs(err.y); e < best_err_ - 1) {
+    best_err_ = e;
+    best_at_ = drag_frames_;
+  }
+  gain_x_ = measured_gain(gain_x_, finger_x_ - ref_finger_.x, err.x - ref_err_.x);
+  gain_y_ = measured_gain(gain_y_, finger_y_ - ref_finger_.y, err.y - ref_err_.y);
+  const bool on_target = std::fabs(err.x) <= kAimTolerance && std::fabs(err.y) <= kAimTolerance;
+  steady_frames_ = on_target ? steady_frames_ + 1 : 0;
+  if (steady_frames_ >= kSteadyFrames || drag_frames_ >= kMaxDragFrames) return release();
+  const Vec2 size = sight::screen_size();
+  float x = std::clamp(finger_x_ + next_step(err.x, gain_x_), 0.0f, size.x);
+  float y = std::clamp(finger_y_ + next_step(err.y, gain_y_), 0.0f, size.y);
+  if (std::fabs(x - finger_x_) < 1e-3f && std::fabs(y - finger_y_) < 1e-3f) x += x < size.x ? 0.5f : -0.5f;  // a still finger reports no move
+  finger_x_ = x;
+  finger_y_ = y;
   ++drag_frames_;
   input::push_pointer(0, input::PointerAction::move, {finger_x_, finger_y_});
 }

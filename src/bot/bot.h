@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "bot/sight.h"
+#include "platform/math/math.h"
+
 namespace tb::bot {
 
 struct Config {
@@ -57,7 +60,12 @@ class Autoplay {
   void end_attempt(bool won, std::string reason);
   void report_attempt();
   void play_level();
+  void look();
+  void begin_drag();
   void aim();
+  bool out_of_reach() const;
+  void hold();
+  void release();                 // lifts the finger: the throw
   void finish_if_all_played();
 
   Config config_;
@@ -78,11 +86,29 @@ class Autoplay {
   // Aiming: the finger, the target and the learned screen response to a drag.
   bool finger_down_ = false;
   float finger_x_ = 0, finger_y_ = 0;
-  float last_err_x_ = 0, last_err_y_ = 0;
-  float step_x_ = 0, step_y_ = 0;
-  float gain_x_ = -1, gain_y_ = -1;  // change of the aim error per pixel dragged
+  float gain_x_ = -1, gain_y_ = -1;  // change of the aim error per pixel dragged, kept between drags
+  Vec2 ref_finger_{0}, ref_err_{0};  // where the finger and the error stood when this target was taken
+  bool have_ref_ = false;
   int drag_frames_ = 0;
-  bool have_err_ = false;
+  int held_frames_ = 0;             // frames the finger has waited with no target
+  int steady_frames_ = 0;           // frames in a row the throw line has been on the target
+  float best_err_ = 0;              // the closest the drag has come to this target, and when
+  int best_at_ = 0;
+  struct PassedOver {
+    const void* who;
+    double until;
+  };
+  std::vector<PassedOver> passed_over_;  // targets found out of reach, for a while
+  // What the bot saw this frame and the last, kept to reuse their storage.
+  std::vector<sight::Target> seen_, last_seen_, reach_;
+  int look_side_ = 0;               // -1 left, 1 right: where an opponent last walked out of view
+  double look_side_at_ = -1e9;
+  bool scanning_ = false;           // this drag turns the view to look for one
+  const void* target_ = nullptr;  // the opponent this drag aims at
+  // The view stands still (the rig has stopped) since this time.
+  bool have_eye_ = false;
+  Vec3 last_eye_{0};
+  double still_since_ = 0;
 
   void set_phase(Phase p);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "opponents/opponent_controller.h"
 #include "platform/physics/physics.h"
@@ -14,6 +15,13 @@
 
 namespace tb::bot::sight {
 namespace {
+
+// The head's height above the body's middle while the figure stands, in half body heights; a
+// figure lying (head below its middle) or flung up (far above) is outside.
+constexpr std::pair<float, float> kStandingHead{0.5f, 1.6f};
+
+constexpr float kCloseRange = 3;      // world units from the hand
+constexpr float kReachMargin = 0.5f;  // world units short of the aim point, for the figure's walk meanwhile
 
 UiManager* ui_manager() { return engine().scene() ? UiManager::Instance().get() : nullptr; }
 
@@ -122,24 +130,39 @@ std::optional<int> level_number() {
 
 std::vector<Target> live_opponents() {
   std::vector<Target> out;
+  live_opponents(out);
+  return out;
+}
+
+void live_opponents(std::vector<Target>& out) {
+  out.clear();
   Scene* scene = engine().scene();
   Camera* cam = Camera::main();
-  if (!scene || !cam) return out;
+  if (!scene || !cam) return;
   for (OpponentController* o : scene->find_all_of<OpponentController>()) {
     if (!o->alive || !o->enabled()) continue;
     SceneObject& body = o->object();
-    Vec3 point = body.transform().position();
-    if (auto* box = body.get_component<BoxCollider>()) point = body.transform().transform_point(box->center);
-    if (SceneObject* head = tagged_below(body, "head")) {
+    SceneObject* head = tagged_below(body, "head");
+    Vec3 trunk = body.transform().position();
+    const BoxCollider* box = body.get_component<BoxCollider>();
+    if (box) trunk = body.transform().transform_point(box->center);
+    // A figure knocked down or flying cannot be struck until it stands again; a player waits for
+    // it. Standing, the head rides about half the body's height above its middle.
+    if (head && box) {
+      const float half = 0.5f * box->size.y * body.transform().lossy_scale().y;
+      const float above = head->transform().position().y - trunk.y;
+      if (above < kStandingHead.first * half || above > kStandingHead.second * half) continue;
+    }
+    Vec3 point = trunk;
+    if (head) {
       const Vec3 h = head->transform().position();
       if (on_screen(cam->world_to_screen(h)) && in_view(*cam, h, body)) point = h;
     }
     const Vec3 s = cam->world_to_screen(point);
     if (!on_screen(s)) continue;
-    out.push_back({point, Vec2(s.x, s.y), s.z});
+    out.push_back({point, Vec2(s.x, s.y), s.z, o, trunk});
   }
   std::sort(out.begin(), out.end(), [](const Target& a, const Target& b) { return a.depth < b.depth; });
-  return out;
 }
 
 bool hammer_in_hand() {
@@ -148,6 +171,33 @@ bool hammer_in_hand() {
   if (!w || !w->enabled() || !w->object().active_in_hierarchy()) return false;
   Transform* hand = w->weaponPosition.get();
   return hand && math::distance(hand->position(), w->transform().position()) < 0.01f;
+}
+
+// The hammer flies from the hand to the aim point and turns back there.
+std::vector<Target> in_reach() {
+  std::vector<Target> out;
+  in_reach(live_opponents(), out);
+  return out;
+}
+
+void in_reach(const std::vector<Target>& seen, std::vector<Target>& out) {
+  out.clear();
+  ThrowWeaponController* w = engine().scene() ? ThrowWeaponController::Instance().get() : nullptr;
+  Transform* aim = w ? w->aimtarget.get() : nullptr;
+  if (!aim) return;
+  out = seen;
+  const Vec3 hand = w->transform().position();
+  const float reach = math::distance(hand, aim->position()) - kReachMargin;
+  std::erase_if(out, [&](const Target& t) { return math::distance(hand, t.world) > reach; });
+  // At arm's length the head is a small mark at a steep angle; the trunk is the surer strike.
+  Camera* cam = Camera::main();
+  for (Target& t : out) {
+    if (!cam || math::distance(hand, t.trunk) > kCloseRange) continue;
+    const Vec3 s = cam->world_to_screen(t.trunk);
+    if (!on_screen(s)) continue;
+    t.world = t.trunk;
+    t.screen = Vec2(s.x, s.y);
+  }
 }
 
 std::optional<Vec2> crosshair(Vec3 at) {
@@ -163,6 +213,12 @@ std::optional<Vec2> crosshair(Vec3 at) {
   const Vec3 s = cam->world_to_screen(from + to / len * math::distance(from, at));
   if (s.z <= 0) return std::nullopt;
   return Vec2(s.x, s.y);
+}
+
+std::optional<Vec3> eye() {
+  Camera* cam = engine().scene() ? Camera::main() : nullptr;
+  if (!cam) return std::nullopt;
+  return cam->transform().position();
 }
 
 Vec2 screen_size() { return Vec2(float(screen::width()), float(screen::height())); }

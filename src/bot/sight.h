@@ -16,6 +16,8 @@ struct Target {
   Vec3 world{0};   // the point aimed at: the head, or the body when the head is hidden
   Vec2 screen{0};  // pixels
   float depth = 0; // distance along the camera's forward
+  const void* who = nullptr;  // identity only, to keep one target through a drag
+  Vec3 trunk{0};   // the body's middle
 };
 
 bool home_screen();                 // the Play button shows
@@ -31,9 +33,15 @@ bool gift_screen();
 Button* gift_button();
 std::optional<int> level_number();  // the number on the HUD's level label
 
-std::vector<Target> live_opponents();  // on screen, nearest first
+// On screen and standing, nearest first; the filling forms reuse the caller's storage.
+void live_opponents(std::vector<Target>& out);
+std::vector<Target> live_opponents();
+// Those of `seen` the hammer's flight reaches, nearest first.
+void in_reach(const std::vector<Target>& seen, std::vector<Target>& out);
+std::vector<Target> in_reach();
 bool hammer_in_hand();              // resting at its hand anchor
 std::optional<Vec2> crosshair(Vec3 at);  // where the throw line passes at the distance of `at`
 Vec2 screen_size();
+std::optional<Vec3> eye();          // the main camera's position: the view rides while it moves
 
 }  // namespace tb::bot::sight

@@ -72,10 +72,28 @@ Animator* OpponentController::animator() const { return object().get_component<A
 
 void OpponentController::on_create() {
   initalPos = transform().position();
+  restPose_.clear();
   for (const Ref<Rigidbody>& bone : activeRagdollObjects) {
-    if (!bone) continue;
+    if (!bone) {
+      restPose_.push_back({});
+      continue;
+    }
+    restPose_.push_back({bone->transform().local_position(), bone->transform().local_rotation()});
     bone->is_kinematic = true;
     bone->use_gravity = false;
+  }
+}
+
+void OpponentController::RestoreRagdoll() {
+  for (std::size_t i = 0; i < activeRagdollObjects.size() && i < restPose_.size(); ++i) {
+    const Ref<Rigidbody>& bone = activeRagdollObjects[i];
+    if (!bone) continue;
+    bone->set_velocity(Vec3(0));
+    bone->set_angular_velocity(Vec3(0));
+    bone->is_kinematic = true;
+    bone->use_gravity = false;
+    bone->transform().set_local_position(restPose_[i].position);
+    bone->transform().set_local_rotation(restPose_[i].rotation);
   }
 }
 

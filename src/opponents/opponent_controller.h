@@ -61,10 +61,18 @@ class OpponentController : public Component {
   void SetChairParent();
   void ThrowChair();
   void Throw();
+  // Hands the bones back to the animation in the pose they had when created: a struck figure
+  // that gets up must not walk on as a limp ragdoll.
+  void RestoreRagdoll();
 
   std::shared_ptr<Material> fadeMaterial;  // the death fade's own copy
 
  private:
+  struct BonePose {
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+  };
+  std::vector<BonePose> restPose_;  // local poses of activeRagdollObjects at creation
   void Dress();
   Animator* animator() const;
 };

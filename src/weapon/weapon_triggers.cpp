@@ -80,6 +80,7 @@ Routine ThrowWeaponController::ReactivateOpponent(ObjectRef opp) {
   Vec3 p = self.position();
   p.y = o->initalPos.y;
   self.set_position(p);
+  o->RestoreRagdoll();
   if (Animator* a = opp->get_component<Animator>()) {
     a->rebind();
     a->set_enabled(true);

@@ -31,11 +31,12 @@ TEST_F(AimWalkCameraTest, AimTakesStoredSensitivityScalesWithItAndClampsAtTheLim
     float dx, dy;  // pixels per frame, 10 frames
     float yaw, pitch;
   };
-  // axis = px * 0.03; degrees per frame = axis * sensitivity / 60.
+  // axis = px * scale; degrees per frame = axis * sensitivity / 60.
+  constexpr float axis = 10 * input::kDefaultAxisScale;  // 10 px per frame
   const Case cases[] = {
-      {50, 10, 0, 10 * 0.3f * 50 / 60, 0},
-      {100, 10, 0, 10 * 0.3f * 100 / 60, 0},
-      {100, 0, 10, 0, -10 * 0.3f * 100 / 60},   // dragging up tilts the aim up
+      {50, 10, 0, 10 * axis * 50 / 60, 0},
+      {100, 10, 0, 10 * axis * 100 / 60, 0},
+      {100, 0, 10, 0, -10 * axis * 100 / 60},   // dragging up tilts the aim up
       {200, 40, 0, 30, 0},                      // clamped at maxY
       {200, -40, -40, -30, 30},                 // clamped at minY and maxX
   };

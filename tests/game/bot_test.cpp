@@ -122,7 +122,7 @@ struct AimFixture : Encounter {
     weapon->aimtarget->set_parent(holder, false);
     weapon->aimtarget->set_local_position({0, 0, 9});
     Group g = add_group("Group", {0, 0, 12});
-    opponent = &add_opponent(g, {3, 0.9f, 10});
+    opponent = &add_opponent(g, {2, 0.9f, 8});  // within the throw's reach
     show_level();
   }
   Vec3 head() const { return opponent->object().find_child("Head")->transform().position(); }

@@ -55,8 +55,7 @@ Node hammer() {
   head.pos({0, 0.78f, 0})
       .layer(9)
       .comp("MeshRenderer", {{"shape", "cube"}, {"materials", J::array({"hammer_steel"})}})
-      .scale({0.5f, 0.26f, 0.26f})
-      .comp("BoxCollider", {{"size", js(V3{1, 1, 1})}});
+      .scale({0.5f, 0.26f, 0.26f});
   const std::string weapon = "FPS/fps_Holder/PLAYER/Body/ArmR/WeaponHolder/Weapon";
   Node trail("hammmerTrail");
   trail.pos({0, 0.78f, 0});
@@ -73,8 +72,8 @@ Node hammer() {
   Node w("Weapon");
   w.layer(9)
       .comp("Rigidbody", {{"is_kinematic", true}, {"use_gravity", false}, {"collision_detection", "continuous"}})
-      // A trigger while in hand: only a thrown hammer strikes.
-      .comp("BoxCollider", {{"center", js(V3{0, 0.38f, 0})}, {"size", js(V3{0.12f, 0.82f, 0.12f})}, {"is_trigger", true}})
+      // One box round handle and head, a trigger while in hand: only a thrown hammer strikes.
+      .comp("BoxCollider", {{"center", js(V3{0, 0.46f, 0})}, {"size", js(V3{0.56f, 0.92f, 0.28f})}, {"is_trigger", true}})
       .child(prim("Handle", "cylinder", "hammer_wood", {0, 0.36f, 0}, {0.09f, 0.42f, 0.09f}).layer(9))
       .child(prim("Grip", "cylinder", "hammer_grip", {0, 0.06f, 0}, {0.11f, 0.1f, 0.11f}).layer(9))
       .child(std::move(head))
@@ -141,7 +140,8 @@ Node player_rig() {
   Node aim("Aim");
   aim.pos({0, 1.4f, 10});
   Node holder("fps_Holder");
-  holder.comp("TouchCtrl", {{"timeCount", 0.3f}}).child(std::move(aim)).child(std::move(cams)).child(std::move(player));
+  // Wide yaw: struck opponents stand up off to the side and walk in from the flanks.
+  holder.comp("TouchCtrl", {{"timeCount", 0.3f}, {"minY", -55.0f}, {"maxY", 55.0f}}).child(std::move(aim)).child(std::move(cams)).child(std::move(player));
   Node carry("OpponentPosition");
   carry.pos({0, 1.2f, 2}).comp("FollowTarget", {{"target", "FPS/fps_Holder/PLAYER/Body/ArmR/WeaponHolder/Weapon"}}, false);
 

@@ -27,7 +27,8 @@
 namespace tb::input {
 
 constexpr int kMaxFingers = 10;
-constexpr float kDefaultAxisScale = 0.03f;  // a 300 px drag at sensitivity 200 turns ~30 degrees at 60 fps
+// A 300 px drag at sensitivity 200 turns the aim ~30 degrees: the aim smooths each frame's turn to 30%.
+constexpr float kDefaultAxisScale = 0.1f;
 
 enum class TouchPhase { began, moved, stationary, ended, cancelled };
 enum class PointerAction { down, move, up, cancel };
