@@ -120,8 +120,10 @@ int run_windowed(const Options& o, bot::Autoplay* player) {
   haptics::set_backend(&no_haptics);
   static std::unique_ptr<audio::Backend> sound = desktop::make_openal_backend();
   audio::set_backend(sound.get());
+  // With the bot, the shot is of the first outcome screen it has read to the end.
   const bool shooting = !o.screenshot.empty();
-  const long long frames = o.frames.value_or(shooting ? 120 : -1);
+  bool shot = false;
+  const long long frames = o.frames.value_or(shooting && !player ? 120 : -1);
   std::vector<PointerEvent> events;
   auto last = std::chrono::steady_clock::now();
   const auto wall_start = last;
@@ -151,13 +153,20 @@ int run_windowed(const Options& o, bot::Autoplay* player) {
     engine().frame(dt);
     if (player) player->after_frame(dt);
     host->render_frame();
+    if (shooting && player && !shot && player->outcome_counted()) {
+      if (!host->screenshot(o.screenshot)) {
+        log_error("cannot write the screenshot " + o.screenshot);
+        return 1;
+      }
+      shot = true;
+    }
     host->present();
   }
   if (player) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     log_print(bot::summary_line(player->summary(), wall));
   }
-  if (shooting && !host->screenshot(o.screenshot)) {
+  if (shooting && !shot && !host->screenshot(o.screenshot)) {
     log_error("cannot write the screenshot " + o.screenshot);
     return 1;
   }

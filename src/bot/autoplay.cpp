@@ -15,6 +15,7 @@ namespace tb::bot {
 namespace {
 
 constexpr double kLookTime = 0.5;     // a screen is looked at this long before its button is pressed
+constexpr double kOutcomeLook = 2;    // the outcome screen's figures count up for 1.5 s
 constexpr double kSettleTime = 0.3;   // the hammer rests this long in the hand before the next aim
 constexpr double kThrowWait = 1.5;    // a release that has not thrown by then threw nothing
 constexpr double kCatchWait = 15;     // a hammer not back by then is given up on
@@ -26,13 +27,14 @@ constexpr float kStillDistance = 1e-3f;  // camera movement per frame that still
 constexpr float kMinGain = -3, kMaxGain = -0.2f;  // plausible screen response per pixel dragged
 constexpr float kMinMeasuredDrag = 24;  // pixels dragged before the response is trusted
 constexpr int kSteadyFrames = 3;       // frames on target before the release: a falling target is let be
-constexpr int kMaxHoldFrames = 240;   // frames the finger waits for a target before it lets go
+constexpr int kMaxHoldFrames = 1200;  // frames the finger waits for a target before it lets go
 constexpr int kNoProgressFrames = 12;  // frames without getting closer before a target counts as out of reach
 constexpr double kPassOverTime = 3;    // seconds a target out of reach is passed over
 constexpr float kEdgeMargin = 20;      // pixels the finger keeps from the screen's edge
 constexpr float kSideBand = 0.2f;      // share of the width at each side where a target leaving the view is noted
 constexpr double kLookAroundTime = 8;  // seconds an opponent that walked out of view is looked for
 constexpr float kScanStep = 12;        // pixels per frame the finger turns the view while looking
+constexpr double kIdleBeforeLook = 1;  // seconds with nothing in reach before the view is swept
 
 long long stored_cash() {
   if (!engine().scene()) return 0;
@@ -90,6 +92,7 @@ void Autoplay::begin_attempt() {
   attempt_start_ = seconds_;
   attempt_frame_ = frames_;
   reported_ = false;
+  outcome_read_ = false;
   in_hand_ = false;
   set_phase(Phase::level);
 }
@@ -148,7 +151,11 @@ void Autoplay::before_frame() {
       play_level();
       break;
     case Phase::outcome:
-      if (in_phase < kLookTime * 2) break;  // the reward counts up meanwhile
+      if (in_phase < kOutcomeLook) break;  // the reward counts up meanwhile
+      if (!outcome_read_) {
+        outcome_read_ = true;  // one frame with the counted reward on screen before the press
+        break;
+      }
       if (Button* b = current_.won ? sight::collect_button() : sight::fail_button()) {
         press(b);
         set_phase(Phase::after_level);
@@ -211,11 +218,13 @@ void Autoplay::play_level() {
     }
     return;
   }
+  // The view swings with a drag too: only a frame after a still finger tells riding from turning.
   if (const std::optional<Vec3> eye = sight::eye()) {
-    if (!have_eye_ || math::distance(*eye, last_eye_) > kStillDistance) still_since_ = seconds_;
+    if (!turned_ && (!have_eye_ || math::distance(*eye, last_eye_) > kStillDistance)) still_since_ = seconds_;
     last_eye_ = *eye;
     have_eye_ = true;
   }
+  turned_ = false;
   look();
   const bool in_hand = sight::hammer_in_hand();
   if (in_hand && !in_hand_) in_hand_since_ = seconds_;
@@ -224,8 +233,7 @@ void Autoplay::play_level() {
   switch (phase_) {
     case Phase::level:
       if (in_hand && seconds_ - in_hand_since_ >= kSettleTime && seconds_ - still_since_ >= kStillTime) {
-        if (!reach_.empty()) begin_drag();
-        else if (look_side_ != 0 && seconds_ - look_side_at_ < kLookAroundTime) begin_drag();
+        if (!reach_.empty() || seconds_ - in_reach_at_ >= kIdleBeforeLook) begin_drag();
       }
       break;
     case Phase::aiming:
@@ -250,7 +258,7 @@ void Autoplay::look() {
   const float width = sight::screen_size().x;
   for (const sight::Target& before : last_seen_) {
     const bool gone = std::none_of(seen_.begin(), seen_.end(), [&](const sight::Target& t) { return t.who == before.who; });
-    if (!gone) continue;
+    if (!gone || !sight::standing(before.who)) continue;  // it fell, it did not walk out
     const int side = before.screen.x < width * kSideBand ? -1 : before.screen.x > width * (1 - kSideBand) ? 1 : 0;
     if (side == 0) continue;
     look_side_ = side;
@@ -258,17 +266,30 @@ void Autoplay::look() {
   }
   last_seen_ = seen_;
   sight::in_reach(seen_, reach_);
+  if (!reach_.empty()) in_reach_at_ = seconds_;
+}
+
+// Which way to turn the view when nothing is in reach: where an opponent walked out of it of
+// late, else the way with more room for the finger, else the other way from last time.
+int Autoplay::look_direction(float finger_x) {
+  if (look_side_ != 0 && seconds_ - look_side_at_ < kLookAroundTime) return look_side_;
+  const float width = sight::screen_size().x;
+  if (finger_x < width * 0.4f) return 1;
+  if (finger_x > width * 0.6f) return -1;
+  last_look_ = -last_look_;
+  return last_look_;
 }
 
 // The finger goes down where the drag it will need fits on the screen. With nothing in reach
-// it goes down on the far side, to turn the view towards where an opponent walked out of it.
+// it goes down at one side, to sweep the view across towards the other.
 void Autoplay::begin_drag() {
   const Vec2 size = sight::screen_size();
   Vec2 at = size * 0.5f;
   target_ = nullptr;
   scanning_ = reach_.empty();
   if (scanning_) {
-    at.x = look_side_ < 0 ? size.x : 0;
+    scan_dir_ = look_direction(size.x * 0.5f);
+    at.x = scan_dir_ < 0 ? size.x : 0;
   } else {
     target_ = reach_.front().who;
     if (const std::optional<Vec2> mark = sight::crosshair(reach_.front().world)) {
@@ -296,18 +317,24 @@ void Autoplay::release() {
   set_phase(Phase::throwing);
 }
 
-// No target in reach (all down, or out of range): the finger waits, or turns the view towards
-// where one went; a release would throw at nothing.
+// No target in reach (all down, or out of the view): the finger waits a moment, then sweeps the
+// view across; a sweep that finds nobody ends in a throw, and the next one goes the other way.
 void Autoplay::hold() {
-  if (++held_frames_ > kMaxHoldFrames) return release();
-  if (!scanning_) return;
+  // Riding on, a release throws nothing; the time limit only guards against a stuck level.
+  if (seconds_ - still_since_ < kStillTime || ++held_frames_ > kMaxHoldFrames) return release();
+  if (!scanning_) {
+    if (seconds_ - in_reach_at_ < kIdleBeforeLook) return;
+    scanning_ = true;
+    scan_dir_ = look_direction(finger_x_);
+  }
   const float width = sight::screen_size().x;
-  const float x = std::clamp(finger_x_ + float(look_side_) * kScanStep, 0.0f, width);
+  const float x = std::clamp(finger_x_ + float(scan_dir_) * kScanStep, 0.0f, width);
   if (x == finger_x_) {
-    scanning_ = false;  // as far as the finger goes
-    return;
+    last_look_ = scan_dir_;
+    return release();
   }
   finger_x_ = x;
+  turned_ = true;
   input::push_pointer(0, input::PointerAction::move, {finger_x_, finger_y_});
 }
 
@@ -329,12 +356,13 @@ void Autoplay::aim() {
   };
   if (target != targets.end() && out_of_reach()) {
     passed_over_.push_back({target_, seconds_ + kPassOverTime});
-    if (fresh() == targets.end()) return release();  // nothing else to aim at: throw as close as the aim gets
+    // With the finger at the screen's edge only a new drag gets further: throw as close as it got.
+    const float width = sight::screen_size().x;
+    if (fresh() == targets.end() && (finger_x_ <= 0 || finger_x_ >= width)) return release();
     target = targets.end();
   }
   if (target == targets.end()) {
     target = fresh();
-    if (target == targets.end()) target = targets.begin();  // all passed over: try the nearest again
     if (target == targets.end()) return hold();
     target_ = target->who;
     have_ref_ = false;
@@ -367,6 +395,7 @@ void Autoplay::aim() {
   finger_x_ = x;
   finger_y_ = y;
   ++drag_frames_;
+  turned_ = true;
   input::push_pointer(0, input::PointerAction::move, {finger_x_, finger_y_});
 }
 

@@ -52,6 +52,8 @@ class Autoplay {
   void after_frame(float dt);     // counts the frame's simulated time
   bool done() const { return phase_ == Phase::done; }
   Phase phase() const { return phase_; }
+  // The outcome screen shows with its figures counted up; the next frame presses its button.
+  bool outcome_counted() const { return phase_ == Phase::outcome && outcome_read_; }
   const std::vector<LevelResult>& results() const { return results_; }
   Summary summary() const;
 
@@ -61,6 +63,7 @@ class Autoplay {
   void report_attempt();
   void play_level();
   void look();
+  int look_direction(float finger_x);
   void begin_drag();
   void aim();
   bool out_of_reach() const;
@@ -73,6 +76,7 @@ class Autoplay {
   std::vector<LevelResult> results_;
   LevelResult current_;
   bool reported_ = true;          // current_ has been logged
+  bool outcome_read_ = false;     // the outcome screen has been looked at to the end
   long long cash_at_start_ = 0;
   long long frames_ = 0;
   double seconds_ = 0;
@@ -103,12 +107,16 @@ class Autoplay {
   std::vector<sight::Target> seen_, last_seen_, reach_;
   int look_side_ = 0;               // -1 left, 1 right: where an opponent last walked out of view
   double look_side_at_ = -1e9;
-  bool scanning_ = false;           // this drag turns the view to look for one
+  bool scanning_ = false;           // this drag sweeps the view to look for one
+  int scan_dir_ = 1;                // the sweep's way, and the last one's
+  int last_look_ = -1;
+  double in_reach_at_ = 0;          // last time something was in reach
   const void* target_ = nullptr;  // the opponent this drag aims at
   // The view stands still (the rig has stopped) since this time.
   bool have_eye_ = false;
   Vec3 last_eye_{0};
   double still_since_ = 0;
+  bool turned_ = false;             // the finger moved last frame
 
   void set_phase(Phase p);
 };

@@ -58,11 +58,11 @@ bool within(const SceneObject& o, const SceneObject& root) {
   return false;
 }
 
-SceneObject* tagged_below(SceneObject& o, std::string_view tag) {
+const SceneObject* tagged_below(const SceneObject& o, std::string_view tag) {
   for (const auto& c : o.children()) {
     if (!c->active_self()) continue;
     if (c->tag() == tag) return c.get();
-    if (SceneObject* deeper = tagged_below(*c, tag)) return deeper;
+    if (const SceneObject* deeper = tagged_below(*c, tag)) return deeper;
   }
   return nullptr;
 }
@@ -82,7 +82,33 @@ bool in_view(const Camera& cam, Vec3 point, const SceneObject& opponent) {
   return hit.distance >= d - 0.05f || (hit.object() && within(*hit.object(), opponent));
 }
 
+Vec3 middle(const SceneObject& body) {
+  const BoxCollider* box = body.get_component<BoxCollider>();
+  return box ? body.transform().transform_point(box->center) : body.transform().position();
+}
+
+// Alive and on its feet: a figure knocked down or flying cannot be struck until it stands again,
+// and a player waits for it. Standing, the head rides about half the body's height above its middle.
+bool on_feet(const OpponentController& o) {
+  if (!o.alive || !o.enabled()) return false;
+  const SceneObject& body = o.object();
+  const SceneObject* head = tagged_below(body, "head");
+  const BoxCollider* box = body.get_component<BoxCollider>();
+  if (!head || !box) return true;
+  const float half = 0.5f * box->size.y * body.transform().lossy_scale().y;
+  const float above = head->transform().position().y - middle(body).y;
+  return above >= kStandingHead.first * half && above <= kStandingHead.second * half;
+}
+
 }  // namespace
+
+bool standing(const void* who) {
+  Scene* scene = engine().scene();
+  if (!scene) return false;
+  for (OpponentController* o : scene->find_all_of<OpponentController>())
+    if (o == who) return on_feet(*o);
+  return false;
+}
 
 Button* play_button() {
   Button* b = ui::find_button("tapToPlay");
@@ -140,19 +166,10 @@ void live_opponents(std::vector<Target>& out) {
   Camera* cam = Camera::main();
   if (!scene || !cam) return;
   for (OpponentController* o : scene->find_all_of<OpponentController>()) {
-    if (!o->alive || !o->enabled()) continue;
+    if (!on_feet(*o)) continue;
     SceneObject& body = o->object();
-    SceneObject* head = tagged_below(body, "head");
-    Vec3 trunk = body.transform().position();
-    const BoxCollider* box = body.get_component<BoxCollider>();
-    if (box) trunk = body.transform().transform_point(box->center);
-    // A figure knocked down or flying cannot be struck until it stands again; a player waits for
-    // it. Standing, the head rides about half the body's height above its middle.
-    if (head && box) {
-      const float half = 0.5f * box->size.y * body.transform().lossy_scale().y;
-      const float above = head->transform().position().y - trunk.y;
-      if (above < kStandingHead.first * half || above > kStandingHead.second * half) continue;
-    }
+    const SceneObject* head = tagged_below(body, "head");
+    const Vec3 trunk = middle(body);
     Vec3 point = trunk;
     if (head) {
       const Vec3 h = head->transform().position();

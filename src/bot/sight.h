@@ -39,6 +39,7 @@ std::vector<Target> live_opponents();
 // Those of `seen` the hammer's flight reaches, nearest first.
 void in_reach(const std::vector<Target>& seen, std::vector<Target>& out);
 std::vector<Target> in_reach();
+bool standing(const void* who);     // that opponent is alive and on its feet, seen or not
 bool hammer_in_hand();              // resting at its hand anchor
 std::optional<Vec2> crosshair(Vec3 at);  // where the throw line passes at the distance of `at`
 Vec2 screen_size();

@@ -15,10 +15,10 @@
 namespace tb {
 namespace {
 
-// Levels 1 to 3: the bot does not yet win Level4 on its first attempt.
-constexpr int kLevels = 3;
+// The five normal levels before the first boss.
+constexpr int kLevels = 5;
 
-TEST(AutoplayE2E, WinsTheFirstLevelsAndStoresTheProgress) {
+TEST(AutoplayE2E, WinsTheFirstFiveLevelsAndStoresTheProgress) {
   engine().reset();
   testing::PrefsSandbox sandbox;
   content::set_root(TB_SOURCE_DIR "/content");
@@ -43,8 +43,9 @@ TEST(AutoplayE2E, WinsTheFirstLevelsAndStoresTheProgress) {
     cash += results[i].cash;
   }
   Preferences& prefs = *Preferences::Instance();
-  EXPECT_EQ(prefs.Level(), kLevels);
-  EXPECT_EQ(prefs.BossLevel(), 0);
+  // The fifth win keeps Level where it is and marks the boss as next.
+  EXPECT_EQ(prefs.Level(), kLevels - 1);
+  EXPECT_EQ(prefs.BossLevel(), 1);
   EXPECT_EQ(prefs.Cash(), cash);
   EXPECT_GT(cash, 0);
   EXPECT_EQ(prefs.GiftIndex(), 0);  // card 0 is only uncovered until its boss falls

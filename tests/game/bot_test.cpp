@@ -78,7 +78,7 @@ TEST_F(BotFlowTest, CollectsOnTheCompletionScreenThenReportsTheLevel) {
   s.gm->LevelComplete(0);
   ASSERT_TRUE(drive(b, 30, [&] { return b.phase() == Phase::outcome; }));
   EXPECT_TRUE(s.collectBtn->enabled());  // the reward is looked at before it is collected
-  ASSERT_TRUE(drive(b, 120, [&] { return !s.collectBtn->enabled(); }));
+  ASSERT_TRUE(drive(b, 180, [&] { return !s.collectBtn->enabled(); }));  // after the count-up
   EXPECT_TRUE(s.ui->cashAnimationObject->active_self());
   ASSERT_TRUE(drive(b, 600, [&] { return b.done(); }));
   ASSERT_EQ(b.results().size(), 1u);
