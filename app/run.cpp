@@ -6,13 +6,12 @@
 #include <memory>
 
 #include "bot/bot.h"
-#include "platform/content/content.h"
+#include "bot/headless_play.h"
 #include "platform/haptics/haptics.h"
 #include "platform/headless/driver.h"
 #include "platform/input/input.h"
 #include "platform/input/recording.h"
 #include "platform/log/log.h"
-#include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "state_out.h"
@@ -76,14 +75,7 @@ int finish(const Options& o, long long frames) {
 // Plays until the bot has attempted its levels (or --frames, if given, runs out).
 int run_autoplay_headless(const Options& o, bot::Autoplay& player) {
   const auto wall_start = std::chrono::steady_clock::now();
-  long long f = 0;
-  while (!player.done() && (!o.frames || f < *o.frames)) {
-    ++f;
-    before_frame(o, f);
-    player.before_frame();
-    engine().frame(headless::kFrameTime);
-    player.after_frame(headless::kFrameTime);
-  }
+  const long long f = bot::play(player, o.frames.value_or(-1), [&](long long frame) { before_frame(o, frame); });
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   log_print(bot::summary_line(player.summary(), wall));
   return finish(o, f);
@@ -178,11 +170,8 @@ int run_windowed(const Options& o, bot::Autoplay* player) {
 
 int run_game(const Options& o) {
   std::string error;
-  if (!physics::load_layers(content::root() + "/physics/layers.json", &error))
-    log_warning("physics layers: " + error + "; every layer collides");
-  const std::string start = scenes::start_scene();
-  if (start.empty() || !scenes::load(start)) {
-    log_error("cannot open the start scene listed in " + content::root() + "/scenes/index.json");
+  if (!bot::open_start_scene(error)) {
+    log_error(error);
     return 1;
   }
   if (!start_input_file(o)) return 1;

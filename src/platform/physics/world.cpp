@@ -1,5 +1,7 @@
 #include "platform/physics/world.h"
 
+#include "platform/scene/generation.h"
+
 #include <unordered_map>
 
 #include <algorithm>
@@ -34,27 +36,9 @@ int group_of(int layer) { return int(1u << (layer & 31)); }
 
 }  // namespace
 
-// During one sync pass no transform changes, so poses of shared ancestors (a figure's bones
-// share the level, group and figure above them) are computed once.
-std::unordered_map<const Transform*, Pose>* g_pose_memo = nullptr;
-
 Pose world_pose(const Transform& t) {
-  const Transform* p = t.parent();
-  if (!p) return {t.local_position(), t.local_rotation(), t.local_scale()};
-  Pose pp;
-  if (g_pose_memo) {
-    auto it = g_pose_memo->find(p);
-    if (it != g_pose_memo->end()) {
-      pp = it->second;
-    } else {
-      pp = world_pose(*p);
-      g_pose_memo->emplace(p, pp);
-    }
-  } else {
-    pp = world_pose(*p);
-  }
-  return {pp.position + pp.rotation * (pp.scale * t.local_position()), glm::normalize(pp.rotation * t.local_rotation()),
-          pp.scale * t.local_scale()};
+  const WorldPose& w = t.world_pose();
+  return {w.position, w.rotation, w.scale};
 }
 
 btTransform bt_transform(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
@@ -111,11 +95,14 @@ void World::reset() {
   matrix.fill(0xffffffffu);
   for (auto& n : names) n.clear();
   stats = {};
+  synced_ = {};
+  ++records_;
 }
 
 // ---- records ----
 
 int World::add_body(Rigidbody& c) {
+  ++records_;
   int slot;
   if (!free_bodies_.empty()) {
     slot = free_bodies_.back();
@@ -147,6 +134,7 @@ int World::add_body(Rigidbody& c) {
 void World::remove_body(int slot) {
   BodyRec* b = body(slot);
   if (!b) return;
+  ++records_;
   for (int i = 0; i < int(joints_.size()); ++i) {
     JointRec& j = joints_[i];
     if (j.constraint && (j.body_a == slot || j.body_b == slot)) {
@@ -167,6 +155,7 @@ void World::remove_body(int slot) {
 }
 
 int World::add_collider(BoxCollider& c) {
+  ++records_;
   int slot;
   if (!free_colliders_.empty()) {
     slot = free_colliders_.back();
@@ -185,6 +174,7 @@ int World::add_collider(BoxCollider& c) {
 void World::remove_collider(int slot) {
   ColliderRec* c = collider(slot);
   if (!c) return;
+  ++records_;
   const int owner = c->in_world ? c->body : -1;
   remove_from_world(*c);
   // The body's shape points at this box: rebuild it before the box goes.
@@ -196,6 +186,7 @@ void World::remove_collider(int slot) {
 }
 
 int World::add_joint(Component& c, bool hinge) {
+  ++records_;
   int slot;
   if (!free_joints_.empty()) {
     slot = free_joints_.back();
@@ -213,6 +204,7 @@ int World::add_joint(Component& c, bool hinge) {
 
 void World::remove_joint(int slot) {
   if (slot < 0 || std::size_t(slot) >= joints_.size() || !joints_[slot].comp) return;
+  ++records_;
   JointRec& j = joints_[slot];
   if (j.constraint) world_->removeConstraint(j.constraint.get());
   j.constraint.reset();
@@ -269,16 +261,24 @@ int World::owner_body(const SceneObject& o, bool& active) const {
 
 void World::sync_for_query() { sync(false, last_dt_); }
 
+World::SyncKey World::sync_key() const {
+  return {generation::poses(), generation::structure(), records_, steps_};
+}
+
 void World::sync(bool before_step, float dt) {
-  static std::unordered_map<const Transform*, Pose> memo;
-  memo.clear();
-  g_pose_memo = &memo;
-  struct EndMemo {
-    ~EndMemo() { g_pose_memo = nullptr; }
-  } end_memo;
+  // Queries come in runs with nothing moving between them: one sync serves them all.
+  fresh_ = sync_key() == synced_;
+  changed_ = false;
   sync_colliders();
   sync_bodies(before_step, dt);
-  // Own objects (statics, triggers) and compound children follow their transforms.
+  if (!fresh_ || changed_) follow_transforms();
+  sync_joints();
+  retired_.clear();
+  synced_ = sync_key();
+}
+
+// Own objects (statics, triggers) and compound children follow their transforms.
+void World::follow_transforms() {
   for (ColliderRec& c : colliders_) {
     if (!c.comp || !c.in_world) continue;
     const btTransform t = bt_transform(c.pose.position + c.pose.rotation * (c.pose.scale * c.center), c.pose.rotation);
@@ -296,8 +296,6 @@ void World::sync(bool before_step, float dt) {
         b->compound->updateChildTransform(c.child, local, true);
     }
   }
-  sync_joints();
-  retired_.clear();
 }
 
 void World::sync_colliders() {
@@ -305,20 +303,22 @@ void World::sync_colliders() {
     ColliderRec& c = colliders_[i];
     if (!c.comp) continue;
     BoxCollider& comp = *c.comp;
-    bool active;
-    const int owner = owner_body(comp.object(), active);
-    if (!active || !comp.enabled()) {
+    if (!fresh_) c.owner = owner_body(comp.object(), c.active);
+    const int owner = c.owner;
+    if (!c.active || !comp.enabled()) {
       if (c.in_world) {
         remove_from_world(c);
         c.uid = next_uid_++;  // coming back raises fresh enters
+        changed_ = true;
       }
       continue;
     }
-    c.pose = world_pose(comp.transform());
+    if (!fresh_) c.pose = world_pose(comp.transform());
     const int layer = (owner >= 0 ? bodies_[owner].object->layer() : comp.object().layer()) & 31;
     if (c.in_world && owner == c.body && comp.is_trigger == c.trigger && comp.center == c.center &&
         comp.size == c.size && same(c.pose.scale, c.scale, 1e-6f) && layer == c.layer)
       continue;
+    changed_ = true;
     remove_from_world(c);
     c.trigger = comp.is_trigger;
     c.center = comp.center;
@@ -466,16 +466,22 @@ void World::sync_bodies(bool before_step, float dt) {
     BodyRec& b = bodies_[i];
     if (!b.comp) continue;
     btRigidBody& rb = *b.rb;
-    if (!b.object->active_in_hierarchy()) {
+    if (!fresh_) b.active = b.object->active_in_hierarchy();
+    if (!b.active) {
       if (b.in_world) {
         world_->removeRigidBody(&rb);
         b.in_world = false;
+        changed_ = true;
       }
       continue;
     }
-    if (b.shape_dirty) rebuild_body(i);
+    if (b.shape_dirty) {
+      rebuild_body(i);
+      changed_ = true;
+    }
     apply_body_fields(b);
-    const Pose p = world_pose(b.object->transform());
+    if (!fresh_) b.pose = world_pose(b.object->transform());
+    const Pose p = b.pose;
     const btTransform t = bt_transform(p.position, p.rotation);
     if (!b.in_world) {
       rb.setWorldTransform(t);
@@ -487,10 +493,12 @@ void World::sync_bodies(bool before_step, float dt) {
       b.has_written = true;
       b.step_start_pos = p.position;
       b.step_start_rot = p.rotation;
+      changed_ = true;
     }
     const bool kinematic = b.comp->is_kinematic;
     const bool moved = kinematic ? !(rb.getWorldTransform() == t) : !b.has_written || !same(p, b.written);
     if (moved) {
+      changed_ = true;
       rb.setWorldTransform(t);
       if (!kinematic) {
         rb.setInterpolationWorldTransform(t);
@@ -597,6 +605,7 @@ void World::physics_step(float dt) {
   sweep_hits_.clear();
   sync(true, dt);
   world_->stepSimulation(dt, 0, dt);
+  ++steps_;
   write_back();
   gather();
   dispatch();

@@ -41,6 +41,8 @@ struct ColliderRec {
   std::unique_ptr<btCollisionObject> own;  // statics and triggers
   bool own_in_world = false;
   Pose pose;                      // of its object at the last sync
+  int owner = -1;                 // owner body and whether it counted as active, at the last sync
+  bool active = false;
 };
 
 struct BodyRec {
@@ -62,6 +64,8 @@ struct BodyRec {
   float mass = -1, drag = -1, angular_drag = -1;
   int flags = -1;                 // kinematic, gravity, freezes, continuous packed
   int layer = -1;
+  Pose pose;                      // of its object at the last sync
+  bool active = false;            // its object was active in the hierarchy then
 };
 
 struct JointRec {
@@ -124,6 +128,7 @@ class World : public Subsystem {
   void sync_colliders();
   void sync_bodies(bool before_step, float dt);
   void sync_joints();
+  void follow_transforms();
   void rebuild_body(int slot);
   void rebuild_collider_object(ColliderRec& c, int slot);
   void remove_from_world(ColliderRec& c);
@@ -151,6 +156,17 @@ class World : public Subsystem {
   std::vector<int> free_bodies_, free_colliders_, free_joints_;
   std::unordered_map<const SceneObject*, int> body_by_object_;
   std::uint64_t next_uid_ = 1;
+  // What the last sync read: when nothing moved since, the poses it derived still hold.
+  struct SyncKey {
+    std::uint64_t poses = 0, structure = 0, records = 0, steps = 0;
+    bool operator==(const SyncKey&) const = default;
+  };
+  SyncKey sync_key() const;
+  SyncKey synced_;
+  std::uint64_t records_ = 0;     // records added or removed
+  std::uint64_t steps_ = 0;       // simulation steps taken
+  bool fresh_ = false;            // this sync reuses the poses of the last
+  bool changed_ = false;          // this sync rebuilt or moved something
   std::vector<std::unique_ptr<btCollisionShape>> retired_;  // freed once no shape points at them
   bool registered_ = false;
 

@@ -35,6 +35,7 @@ bool Component::is_active_and_enabled() const {
 void Component::set_enabled(bool enabled) {
   if (enabled_ == enabled || destroyed_) return;
   enabled_ = enabled;
+  generation::structure_changed();
   if (!object_ || !object_->scene() || !object_->scene()->is_live()) return;
   if (enabled && !live_ && created_ && object_->active_in_hierarchy())
     Lifecycle::enable(*this);

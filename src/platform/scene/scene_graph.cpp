@@ -104,6 +104,7 @@ void Lifecycle::destroy_tree(SceneObject& root) {
     for (const auto& child : o.children_) self(self, *child);
   };
   if (root.destroyed_) return;
+  generation::structure_changed();
   mark(mark, root);
   Routines& routines = engine().routines();
   for (const Ref<Component>& ref : list) {
@@ -154,6 +155,8 @@ std::unique_ptr<SceneObject> Lifecycle::detach(SceneObject& object) {
       auto owned = std::move(*it);
       list.erase(it);
       object.parent_ = nullptr;
+      generation::structure_changed();
+      object.transform().parent_changed();
       return owned;
     }
   return nullptr;
@@ -161,6 +164,8 @@ std::unique_ptr<SceneObject> Lifecycle::detach(SceneObject& object) {
 
 void Lifecycle::add_child(SceneObject& parent, std::unique_ptr<SceneObject> child) {
   child->parent_ = &parent;
+  generation::structure_changed();
+  child->transform().parent_changed();
   parent.children_.push_back(std::move(child));
 }
 
@@ -189,6 +194,7 @@ SceneObject& Scene::create_object(std::string name, SceneObject* parent) {
 SceneObject& Scene::adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent) {
   SceneObject& obj = *tree;
   Lifecycle::set_scene(obj, this);
+  generation::structure_changed();
   if (parent)
     Lifecycle::add_child(*parent, std::move(tree));
   else

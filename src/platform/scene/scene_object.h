@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/scene/component.h"
+#include "platform/scene/generation.h"
 #include "platform/scene/handle.h"
 
 namespace tb {
@@ -30,7 +31,10 @@ class SceneObject {
   const std::string& tag() const { return tag_; }
   void set_tag(std::string tag) { tag_ = std::move(tag); }
   int layer() const { return layer_; }
-  void set_layer(int layer) { layer_ = layer; }
+  void set_layer(int layer) {
+    layer_ = layer;
+    generation::structure_changed();
+  }
   std::string path() const;                       // "Root/Child/Name"
 
   bool active_self() const { return active_; }

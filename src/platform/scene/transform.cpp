@@ -16,6 +16,26 @@ Mat4 Transform::local_to_world() const {
 
 Mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
 
+const WorldPose& Transform::world_pose() const {
+  if (!world_stale_) return world_;
+  if (const Transform* p = parent()) {
+    const WorldPose& pp = p->world_pose();
+    world_.position = pp.position + pp.rotation * (pp.scale * position_);
+    world_.rotation = glm::normalize(pp.rotation * rotation_);
+    world_.scale = pp.scale * scale_;
+  } else {
+    world_ = {position_, rotation_, scale_};
+  }
+  world_stale_ = false;
+  return world_;
+}
+
+void Transform::parent_changed() const {
+  if (world_stale_) return;
+  world_stale_ = true;
+  for (const auto& child : object().children()) child->transform().parent_changed();
+}
+
 Vec3 Transform::position() const {
   const Transform* p = parent();
   return p ? Vec3(p->local_to_world() * Vec4(position_, 1.0f)) : position_;
@@ -24,6 +44,7 @@ Vec3 Transform::position() const {
 void Transform::set_position(Vec3 world) {
   const Transform* p = parent();
   position_ = p ? Vec3(p->world_to_local() * Vec4(world, 1.0f)) : world;
+  moved();
 }
 
 Quat Transform::rotation() const {
@@ -34,6 +55,7 @@ Quat Transform::rotation() const {
 void Transform::set_rotation(Quat world) {
   const Transform* p = parent();
   rotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+  moved();
 }
 
 Vec3 Transform::lossy_scale() const {
@@ -49,18 +71,22 @@ void Transform::look_at(Vec3 target, Vec3 up) {
 
 void Transform::rotate(Vec3 euler_degrees, Space space) {
   const Quat q = math::euler(euler_degrees);
-  if (space == Space::self)
+  if (space == Space::self) {
     rotation_ = glm::normalize(rotation_ * q);
-  else
+    moved();
+  } else {
     set_rotation(q * rotation());
+  }
 }
 
 void Transform::rotate_around_axis(Vec3 axis, float degrees, Space space) {
   const Quat q = math::angle_axis(degrees, axis);
-  if (space == Space::self)
+  if (space == Space::self) {
     rotation_ = glm::normalize(rotation_ * q);
-  else
+    moved();
+  } else {
     set_rotation(q * rotation());
+  }
 }
 
 void Transform::translate(Vec3 delta, Space space) {
@@ -99,6 +125,8 @@ void Transform::set_parent(Transform* new_parent, bool keep_world_pose) {
     target_scene->roots_.push_back(std::move(owned));
   }
   if (target_scene != self.scene()) Lifecycle::set_scene(self, target_scene);
+  generation::structure_changed();
+  parent_changed();
   if (keep_world_pose) {
     set_position(pos);
     set_rotation(rot);
@@ -106,6 +134,7 @@ void Transform::set_parent(Transform* new_parent, bool keep_world_pose) {
     const Vec3 ps = p ? p->lossy_scale() : Vec3(1);
     scale_ = Vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
                   ps.z != 0 ? scale.z / ps.z : scale.z);
+    moved();
   }
   const bool now_active = self.active_in_hierarchy();
   if (scene_live && was_active != now_active) {
@@ -145,6 +174,7 @@ void Transform::set_sibling_index(int index) {
   list.erase(it);
   index = std::clamp(index, 0, int(list.size()));
   list.insert(list.begin() + index, std::move(owned));
+  generation::structure_changed();
 }
 
 }  // namespace tb

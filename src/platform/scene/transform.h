@@ -2,25 +2,46 @@
 // Transform: position, rotation and scale of an object relative to its parent, and the
 // hierarchy operations (reparent keeping or not keeping the world pose).
 // Notes: axes and Euler conventions as in math.h. World values are computed from the chain of
-//        parents on every read; set them freely, nothing is cached across calls.
+//        parents on every read, except world_pose(), which is kept until this transform or an
+//        ancestor changes. Every change moves generation::poses().
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
+#include "platform/scene/generation.h"
 
 namespace tb {
 
 enum class Space { self, world };
 
+// A world pose composed down the chain: position, rotation and the product of scales.
+struct WorldPose {
+  Vec3 position{0};
+  Quat rotation{1, 0, 0, 0};
+  Vec3 scale{1};
+};
+
 class Transform : public Component {
  public:
   // Local pose.
   Vec3 local_position() const { return position_; }
-  void set_local_position(Vec3 p) { position_ = p; }
+  void set_local_position(Vec3 p) {
+    position_ = p;
+    moved();
+  }
   Quat local_rotation() const { return rotation_; }
-  void set_local_rotation(Quat q) { rotation_ = glm::normalize(q); }
+  void set_local_rotation(Quat q) {
+    rotation_ = glm::normalize(q);
+    moved();
+  }
   Vec3 local_euler_angles() const { return math::euler_angles(rotation_); }
-  void set_local_euler_angles(Vec3 e) { rotation_ = math::euler(e); }
+  void set_local_euler_angles(Vec3 e) {
+    rotation_ = math::euler(e);
+    moved();
+  }
   Vec3 local_scale() const { return scale_; }
-  void set_local_scale(Vec3 s) { scale_ = s; }
+  void set_local_scale(Vec3 s) {
+    scale_ = s;
+    moved();
+  }
 
   // World pose.
   Vec3 position() const;
@@ -32,6 +53,7 @@ class Transform : public Component {
   Vec3 lossy_scale() const;                        // product of scales down the chain
   Mat4 local_to_world() const;
   Mat4 world_to_local() const;
+  const WorldPose& world_pose() const;             // cached; valid until a pose in the chain changes
 
   Vec3 forward() const { return rotation() * math::kForward; }
   Vec3 up() const { return rotation() * math::kUp; }
@@ -55,11 +77,19 @@ class Transform : public Component {
   Transform& root() const;
   bool is_child_of(const Transform& other) const;             // other is self or an ancestor
   void set_sibling_index(int index);
+  void parent_changed() const;                      // the scene graph moved it: world values are stale
 
  private:
+  void moved() const {
+    generation::pose_changed();
+    parent_changed();
+  }
+
   Vec3 position_{0};
   Quat rotation_{1, 0, 0, 0};
   Vec3 scale_{1};
+  mutable WorldPose world_;
+  mutable bool world_stale_ = true;  // a stale transform has only stale descendants
 };
 
 }  // namespace tb

@@ -1,0 +1,215 @@
+// Level1 played by the bot headless, as `throwback --headless --autoplay` plays it: speed, the
+// whole frame against the raw Bullet step of the same world in the same run, allocations per
+// steady frame and resident memory.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "bot/bot.h"
+#include "bot/headless_play.h"
+#include "bot/sight.h"
+#include "platform/content/content.h"
+#include "platform/headless/driver.h"
+#include "platform/physics/world.h"
+#include "platform/prefs/prefs.h"
+#include "platform/random/random.h"
+#include "platform/scene/scene.h"
+
+// Every global allocation of the process is counted; the count is read around the frames measured.
+namespace {
+std::atomic<long long> g_news{0};
+void* counted_new(std::size_t n) {
+  g_news.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return counted_new(n); }
+void* operator new[](std::size_t n) { return counted_new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  g_news.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  g_news.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tb::bot::Autoplay;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double rss_mb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+// The app's start-up from a fresh data directory: seed 1, the start scene, a bot for one level.
+class Level {
+ public:
+  Level() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tb_level_bench_XXXXXX").string();
+    if (mkdtemp(tmpl.data())) dir_ = tmpl;
+    tb::engine().reset();
+    const std::string content = TB_SOURCE_DIR "/content";
+    if (tb::content::root() != content) tb::content::set_root(content);
+    tb::prefs::set_data_dir(dir_);
+    tb::random::seed(1);
+    std::string error;
+    ok_ = tb::bot::open_start_scene(error);
+    tb::bot::Config c;
+    c.levels = 1;
+    player_ = std::make_unique<Autoplay>(c);
+  }
+  ~Level() {
+    player_.reset();
+    tb::engine().reset();
+    tb::prefs::set_data_dir("");
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  bool ok() const { return ok_; }
+  Autoplay& player() { return *player_; }
+
+  // Plays until the level shows with the bot in it and `extra` frames more; false if it never does.
+  bool reach_play(int extra) {
+    for (int f = 0; f < 60 * 60; ++f) {
+      if (player_->done()) return false;
+      if (player_->phase() != Autoplay::Phase::between && tb::bot::sight::playing()) {
+        for (int i = 0; i < extra && !player_->done(); ++i) tb::bot::play_frame(*player_);
+        return !player_->done();
+      }
+      tb::bot::play_frame(*player_);
+    }
+    return false;
+  }
+
+ private:
+  std::string dir_;
+  bool ok_ = false;
+  std::unique_ptr<Autoplay> player_;
+};
+
+// The whole level, start to outcome.
+void BM_LevelAutoplay(benchmark::State& state) {
+  double wall = 0, sim = 0;
+  long long frames = 0;
+  int won = 0, runs = 0;
+  for (auto _ : state) {
+    Level level;
+    if (!level.ok()) {
+      state.SkipWithError("no start scene");
+      return;
+    }
+    const auto t0 = Clock::now();
+    tb::bot::play(level.player(), 60 * 60 * 10);
+    const double w = seconds(t0, Clock::now());
+    wall += w;
+    state.SetIterationTime(w);
+    const tb::bot::Summary s = level.player().summary();
+    sim += s.sim_seconds;
+    frames += s.frames;
+    won += s.won;
+    ++runs;
+  }
+  state.counters["sim_over_wall"] = sim / wall;
+  state.counters["frames"] = double(frames) / runs;
+  state.counters["us_per_frame"] = wall / double(frames) * 1e6;
+  state.counters["won"] = double(won) / runs;
+}
+BENCHMARK(BM_LevelAutoplay)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Chunks of a second of play, each followed by as many raw Bullet steps of the very same world
+// as the chunk simulated. The raw steps move the world on a little; the game picks it up.
+void BM_LevelFrameVsRaw(benchmark::State& state) {
+  constexpr int kChunk = 60;
+  auto level = std::make_unique<Level>();
+  if (!level->ok() || !level->reach_play(120)) {
+    state.SkipWithError("the level does not start");
+    return;
+  }
+  btDiscreteDynamicsWorld* world = &tb::physics_detail::World::get().bullet();
+  const float step = tb::engine().clock().fixed_step;
+  double ours = 0, raw = 0;
+  long long frames = 0, steps = 0;
+  for (auto _ : state) {
+    if (level->player().done()) {
+      level.reset();
+      level = std::make_unique<Level>();
+      if (!level->reach_play(120)) {
+        state.SkipWithError("the level does not restart");
+        return;
+      }
+      world = &tb::physics_detail::World::get().bullet();
+    }
+    const double fixed_before = tb::engine().clock().fixed_time;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kChunk && !level->player().done(); ++i, ++frames) tb::bot::play_frame(level->player());
+    const auto t1 = Clock::now();
+    const int n = int((tb::engine().clock().fixed_time - fixed_before) / step + 0.5);
+    for (int i = 0; i < n; ++i) world->stepSimulation(step, 0, step);
+    const auto t2 = Clock::now();
+    ours += seconds(t0, t1);
+    raw += seconds(t1, t2);
+    steps += n;
+    state.SetIterationTime(seconds(t0, t1));
+  }
+  state.counters["frame_us"] = ours / double(frames) * 1e6;
+  state.counters["raw_step_us"] = raw / double(steps) * 1e6;
+  state.counters["bodies"] = world->getNumCollisionObjects();
+  state.counters["ratio_vs_raw"] = ours / raw;
+}
+BENCHMARK(BM_LevelFrameVsRaw)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// Allocations over 600 frames of a level in progress, and the memory held once it is loaded.
+void BM_LevelSteadyAllocs(benchmark::State& state) {
+  constexpr int kFrames = 600;
+  double allocs = 0, rss = 0;
+  long long frames = 0;
+  for (auto _ : state) {
+    Level level;
+    if (!level.ok() || !level.reach_play(60)) {
+      state.SkipWithError("the level does not start");
+      return;
+    }
+    rss = std::max(rss, rss_mb());
+    const auto t0 = Clock::now();
+    const long long before = g_news.load(std::memory_order_relaxed);
+    int f = 0;
+    for (; f < kFrames && !level.player().done(); ++f) tb::bot::play_frame(level.player());
+    allocs += double(g_news.load(std::memory_order_relaxed) - before);
+    frames += f;
+    state.SetIterationTime(seconds(t0, Clock::now()));
+  }
+  state.counters["allocs_per_frame"] = allocs / double(frames);
+  state.counters["rss_mb"] = rss;
+}
+BENCHMARK(BM_LevelSteadyAllocs)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
