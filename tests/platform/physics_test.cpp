@@ -357,6 +357,18 @@ TEST_F(PhysicsTest, JointsHoldTheirAnchors) {
   EXPECT_LT(min_y, 3.5f) << "the chain swings down";
 }
 
+// A falling body carried by a falling parent falls once, whichever body joined the world first.
+TEST_F(PhysicsTest, NestedBodiesFallTogether) {
+  SceneObject& parent = make("Parent", {{0, 10, 0}});
+  SceneObject& child = make("Child", {{0, 13, 0}, {1, 1, 1}, Kind::dynamic}, &parent);
+  headless::step();
+  parent.add_component<Rigidbody>();
+  headless::step_seconds(0.5f);
+  const float fallen = 10 - parent.transform().position().y;
+  EXPECT_GT(fallen, 0.5f);
+  EXPECT_NEAR(child.transform().position().y - parent.transform().position().y, 3.0f, 0.02f);
+}
+
 // ---- layers ----
 
 TEST_F(PhysicsTest, LayerFile) {

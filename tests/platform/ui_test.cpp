@@ -438,13 +438,17 @@ TEST_F(UiTest, WorldCanvasesAreDrawnOnlyThroughAProjection) {
   EXPECT_NEAR(b.hi.y, 800 + 20, 0.01f);
 }
 
-TEST_F(UiTest, TheFrameFillsTheDrawList) {
+TEST_F(UiTest, TheFrameFillsTheDrawListOnlyWhenARendererDrawsIt) {
   image("Panel", {0, 0}, {100, 100});
+  headless::step(1);
+  EXPECT_TRUE(draw2d::current().batches.empty());
+  draw2d::set_drawn(true);
   headless::step(1);
   EXPECT_EQ(draw2d::current().batches.size(), 1u);
   engine().reset();
   headless::step(1);
   EXPECT_TRUE(draw2d::current().batches.empty());
+  draw2d::set_drawn(false);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/log/log.h"
+#include "platform/render/draw2d.h"
 #include "platform/render/screen.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
@@ -88,6 +89,7 @@ std::unique_ptr<DesktopHost> DesktopHost::open(const DesktopOptions& options, st
   }
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   host->renderer_ = std::make_unique<GlRenderer>(options.msaa, options.batching);
+  draw2d::set_drawn(true);
   host->update_size();
   host->frame_start_ = host->last_present_ = now_seconds();
   // World-space canvases (health bars over heads) are placed through the main camera.
@@ -101,6 +103,7 @@ std::unique_ptr<DesktopHost> DesktopHost::open(const DesktopOptions& options, st
 
 DesktopHost::~DesktopHost() {
   ui::set_world_to_screen({});
+  draw2d::set_drawn(false);
   if (sdl_ && sdl_->context) SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
   renderer_.reset();
   sdl_.reset();

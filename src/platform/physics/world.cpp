@@ -30,6 +30,9 @@ struct PairFilter : btOverlapFilterCallback {
 
 bool same(Vec3 a, Vec3 b, float eps) { return std::abs(a.x - b.x) <= eps && std::abs(a.y - b.y) <= eps && std::abs(a.z - b.z) <= eps; }
 bool same(Quat a, Quat b) { return std::abs(glm::dot(a, b)) >= 1.0f - 1e-7f; }
+bool same_exactly(const Pose& a, const Pose& b) {
+  return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
+}
 bool same(const Pose& a, const Pose& b) { return same(a.position, b.position, 1e-5f) && same(a.rotation, b.rotation); }
 
 int group_of(int layer) { return int(1u << (layer & 31)); }
@@ -265,22 +268,43 @@ World::SyncKey World::sync_key() const {
   return {generation::poses(), generation::structure(), records_, steps_};
 }
 
+// Component fields are plain members that no counter sees, so even an unchanged scene has them
+// compared; a changed collider field takes the whole sync.
+bool World::refresh_fields() {
+  for (const ColliderRec& c : colliders_)
+    if (c.comp && c.in_world &&
+        (c.comp->is_trigger != c.trigger || c.comp->center != c.center || c.comp->size != c.size))
+      return false;
+  for (BodyRec& b : bodies_)
+    if (b.comp && b.in_world) apply_body_fields(b);
+  return true;
+}
+
 void World::sync(bool before_step, float dt) {
   // Queries come in runs with nothing moving between them: one sync serves them all.
-  fresh_ = sync_key() == synced_;
+  const SyncKey key = sync_key();
+  if (!before_step && key == synced_ && refresh_fields()) return;
+  fresh_ = key == synced_;
+  same_structure_ = key.structure == synced_.structure && key.records == synced_.records;
   changed_ = false;
   sync_colliders();
   sync_bodies(before_step, dt);
   if (!fresh_ || changed_) follow_transforms();
   sync_joints();
+  if (!same_structure_) order_write_back();
   retired_.clear();
   synced_ = sync_key();
 }
 
 // Own objects (statics, triggers) and compound children follow their transforms.
+// Only what moved is visited, unless the tree changed or something was rebuilt.
 void World::follow_transforms() {
+  const bool all = !same_structure_ || changed_;
   for (ColliderRec& c : colliders_) {
     if (!c.comp || !c.in_world) continue;
+    BodyRec* owner = body(c.body);
+    if (!all && !c.moved && !(owner && owner->moved)) continue;
+    c.moved = false;
     const btTransform t = bt_transform(c.pose.position + c.pose.rotation * (c.pose.scale * c.center), c.pose.rotation);
     if (c.own) {
       if (!(c.own->getWorldTransform() == t)) {
@@ -303,7 +327,7 @@ void World::sync_colliders() {
     ColliderRec& c = colliders_[i];
     if (!c.comp) continue;
     BoxCollider& comp = *c.comp;
-    if (!fresh_) c.owner = owner_body(comp.object(), c.active);
+    if (!same_structure_) c.owner = owner_body(comp.object(), c.active);
     const int owner = c.owner;
     if (!c.active || !comp.enabled()) {
       if (c.in_world) {
@@ -313,12 +337,19 @@ void World::sync_colliders() {
       }
       continue;
     }
-    if (!fresh_) c.pose = world_pose(comp.transform());
+    if (!fresh_) {
+      const Pose p = world_pose(comp.transform());
+      if (!same_exactly(p, c.pose)) {
+        c.pose = p;
+        c.moved = true;
+      }
+    }
     const int layer = (owner >= 0 ? bodies_[owner].object->layer() : comp.object().layer()) & 31;
     if (c.in_world && owner == c.body && comp.is_trigger == c.trigger && comp.center == c.center &&
         comp.size == c.size && same(c.pose.scale, c.scale, 1e-6f) && layer == c.layer)
       continue;
     changed_ = true;
+    c.moved = true;
     remove_from_world(c);
     c.trigger = comp.is_trigger;
     c.center = comp.center;
@@ -466,7 +497,7 @@ void World::sync_bodies(bool before_step, float dt) {
     BodyRec& b = bodies_[i];
     if (!b.comp) continue;
     btRigidBody& rb = *b.rb;
-    if (!fresh_) b.active = b.object->active_in_hierarchy();
+    if (!same_structure_) b.active = b.object->active_in_hierarchy();
     if (!b.active) {
       if (b.in_world) {
         world_->removeRigidBody(&rb);
@@ -498,7 +529,7 @@ void World::sync_bodies(bool before_step, float dt) {
     const bool kinematic = b.comp->is_kinematic;
     const bool moved = kinematic ? !(rb.getWorldTransform() == t) : !b.has_written || !same(p, b.written);
     if (moved) {
-      changed_ = true;
+      b.moved = true;
       rb.setWorldTransform(t);
       if (!kinematic) {
         rb.setInterpolationWorldTransform(t);
@@ -550,8 +581,12 @@ void World::sync_joints() {
   for (JointRec& j : joints_) {
     if (!j.comp) continue;
     Component& comp = *j.comp;
-    const bool active = comp.object().active_in_hierarchy();
-    auto* own = comp.object().get_component<Rigidbody>();
+    if (!same_structure_) {
+      j.active = comp.object().active_in_hierarchy();
+      j.own = comp.object().get_component<Rigidbody>();
+    }
+    const bool active = j.active;
+    Rigidbody* own = j.own;
     Rigidbody* other = j.hinge ? static_cast<HingeJoint&>(comp).connected_body.get()
                                : static_cast<ConeTwistJoint&>(comp).connected_body.get();
     BodyRec* a = own ? body(own->slot_) : nullptr;
@@ -611,14 +646,32 @@ void World::physics_step(float dt) {
   dispatch();
 }
 
+// Parents go before their children: writing a parent moves the children it carries, so a child
+// written first would no longer stand where its body does and be teleported at the next sync.
+void World::order_write_back() {
+  write_order_.clear();
+  for (int i = 0; i < int(bodies_.size()); ++i)
+    if (bodies_[i].comp) write_order_.push_back(i);
+  const auto depth = [&](int slot) {
+    int d = 0;
+    for (const SceneObject* p = bodies_[slot].object->parent(); p; p = p->parent()) ++d;
+    return d;
+  };
+  depths_.resize(bodies_.size());
+  for (int i : write_order_) depths_[i] = depth(i);
+  std::stable_sort(write_order_.begin(), write_order_.end(), [&](int a, int b) { return depths_[a] < depths_[b]; });
+}
+
 void World::write_back() {
   int in_world = 0;
-  for (BodyRec& b : bodies_) {
+  for (int slot : write_order_) {
+    BodyRec& b = bodies_[slot];
     if (!b.comp || !b.in_world) continue;
     ++in_world;
     const btTransform& t = b.rb->getWorldTransform();
     const Vec3 p = vec(t.getOrigin());
     const Quat q = quat(t.getRotation());
+    if (p != b.step_start_pos || q != b.step_start_rot) b.moved = true;
     b.step_start_pos = p;
     b.step_start_rot = q;
     if (b.comp->is_kinematic || !b.rb->isActive()) continue;

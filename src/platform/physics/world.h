@@ -43,6 +43,7 @@ struct ColliderRec {
   Pose pose;                      // of its object at the last sync
   int owner = -1;                 // owner body and whether it counted as active, at the last sync
   bool active = false;
+  bool moved = true;              // its pose changed since its world transform last followed it
 };
 
 struct BodyRec {
@@ -66,6 +67,7 @@ struct BodyRec {
   int layer = -1;
   Pose pose;                      // of its object at the last sync
   bool active = false;            // its object was active in the hierarchy then
+  bool moved = true;              // its Bullet transform changed since its colliders last followed
 };
 
 struct JointRec {
@@ -73,6 +75,8 @@ struct JointRec {
   bool hinge = true;
   std::unique_ptr<btTypedConstraint> constraint;
   int body_a = -1, body_b = -1;   // bodies it was built between (-1 b: the world)
+  Rigidbody* own = nullptr;       // the body on its object and its activity, at the last sync
+  bool active = false;
 };
 
 // A pair touching after a step; a, b are collider uids with a < b.
@@ -125,6 +129,8 @@ class World : public Subsystem {
   void create_world();
   void destroy_world();
   void sync(bool before_step, float dt);
+  bool refresh_fields();  // false when a collider's fields changed
+  void order_write_back();
   void sync_colliders();
   void sync_bodies(bool before_step, float dt);
   void sync_joints();
@@ -165,7 +171,10 @@ class World : public Subsystem {
   SyncKey synced_;
   std::uint64_t records_ = 0;     // records added or removed
   std::uint64_t steps_ = 0;       // simulation steps taken
-  bool fresh_ = false;            // this sync reuses the poses of the last
+  bool fresh_ = false;            // nothing moved since the last sync: its poses still hold
+  bool same_structure_ = false;   // the tree and the records are as at the last sync
+  std::vector<int> write_order_;  // body slots, parents before children
+  std::vector<int> depths_;       // of each body's object in its tree, while ordering
   bool changed_ = false;          // this sync rebuilt or moved something
   std::vector<std::unique_ptr<btCollisionShape>> retired_;  // freed once no shape points at them
   bool registered_ = false;

@@ -2,7 +2,9 @@
 // The 2D draw list: what the interface canvas hands the renderer each frame.
 // The ui module fills it (screen-space quads in window pixels, origin bottom left, y up, already
 // laid out and clipped to fill amounts); the desktop renderer draws it over the 3D view in order.
-// Notes: valid from the ui module's render phase until the next frame.
+// Notes: valid from the ui module's render phase until the next frame. While no renderer draws it
+//        (headless, the default) the interface is still laid out every frame but the list is
+//        left empty.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,5 +41,7 @@ struct DrawList {
 };
 
 DrawList& current();  // the list of the frame being drawn
+bool drawn();                  // a renderer draws the list each frame
+void set_drawn(bool drawn);    // a renderer says so when it opens and when it closes
 
 }  // namespace tb::draw2d

@@ -111,6 +111,7 @@ void Lifecycle::destroy_tree(SceneObject& root) {
     Component* c = ref.get();
     if (!c) continue;
     c->destroyed_ = true;
+    generation::structure_changed();
     routines.stop_all(*c);
     if (c->created_) contain(c, "destroy", [&] { c->on_destroy(); });
   }
@@ -185,6 +186,12 @@ void Scene::go_live() {
   std::vector<Ref<Component>> list;
   for (const auto& root : roots_) collect_active(*root, list);
   Lifecycle::create_and_enable(list);
+}
+
+Scene::Lookup& Scene::lookup(const std::type_info& type, bool include_inactive) const {
+  for (Lookup& l : lookups_)
+    if (*l.type == type && l.include_inactive == include_inactive) return l;
+  return lookups_.emplace_back(Lookup{&type, include_inactive, 0, {}});
 }
 
 SceneObject& Scene::create_object(std::string name, SceneObject* parent) {

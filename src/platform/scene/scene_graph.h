@@ -2,7 +2,10 @@
 // Scene: owns a tree of objects; finding by type, tag and path; the three kinds of destroy.
 // Notes: a scene runs hooks only once it is live (Engine::open_scene, or a background load that
 //        is let in). Objects created in a live scene run their creation steps at once.
+//        Lookups by type are remembered until generation::structure() moves.
+#include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +53,15 @@ class Scene {
   bool hook_lists_dirty_ = true;
   std::vector<Component*> pending_start_;    // enabled, not yet started
   std::size_t live_holes_ = 0;
+  // What find_all_of found per type, as T* stored untyped, and the structure it was found in.
+  struct Lookup {
+    const std::type_info* type;
+    bool include_inactive;
+    std::uint64_t structure;
+    std::vector<void*> found;
+  };
+  mutable std::vector<Lookup> lookups_;
+  Lookup& lookup(const std::type_info& type, bool include_inactive) const;
 };
 
 // Destroy at the end of this frame, after a delay of game time, or at once.
@@ -67,11 +79,19 @@ T* Scene::find_first_of() const {
 
 template <class T>
 std::vector<T*> Scene::find_all_of(bool include_inactive) const {
+  Lookup& l = lookup(typeid(T), include_inactive);
   std::vector<T*> out;
+  if (l.structure == generation::structure()) {
+    out.reserve(l.found.size());
+    for (void* p : l.found) out.push_back(static_cast<T*>(p));
+    return out;
+  }
   for (const auto& root : roots_) {
     auto part = root->get_components_in_children<T>(include_inactive);
     out.insert(out.end(), part.begin(), part.end());
   }
+  l.found.assign(out.begin(), out.end());
+  l.structure = generation::structure();
   return out;
 }
 

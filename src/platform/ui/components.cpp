@@ -11,7 +11,14 @@ namespace {
 
 class UiSystem : public Subsystem {
  public:
-  void render() override { ui::build_draw_list(draw2d::current()); }
+  void render() override {
+    if (draw2d::drawn()) {
+      ui::build_draw_list(draw2d::current());
+    } else {
+      draw2d::current().clear();
+      ui::layout();  // hit tests and rect reads still see this frame's layout
+    }
+  }
   void reset() override {
     ui::detail::reset_layout();
     ui::detail::reset_input();
