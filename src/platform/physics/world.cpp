@@ -298,6 +298,7 @@ void World::sync(bool before_step, float dt) {
 
 // Own objects (statics, triggers) and compound children follow their transforms.
 // Only what moved is visited, unless the tree changed or something was rebuilt.
+
 void World::follow_transforms() {
   const bool all = !same_structure_ || changed_;
   for (ColliderRec& c : colliders_) {
@@ -320,6 +321,7 @@ void World::follow_transforms() {
         b->compound->updateChildTransform(c.child, local, true);
     }
   }
+  for (BodyRec& b : bodies_) b.moved = false;
 }
 
 void World::sync_colliders() {

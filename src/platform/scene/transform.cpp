@@ -8,23 +8,25 @@
 
 namespace tb {
 
-Mat4 Transform::local_to_world() const {
-  Mat4 m = math::trs(position_, rotation_, scale_);
-  if (const Transform* p = parent()) m = p->local_to_world() * m;
-  return m;
-}
+Mat4 Transform::local_to_world() const { return refreshed().matrix; }
 
 Mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
 
-const WorldPose& Transform::world_pose() const {
+const WorldPose& Transform::world_pose() const { return refreshed(); }
+
+// Composed from the parent's kept values in the same order as a walk up the chain, so a kept
+// value equals a fresh one to the bit.
+const WorldPose& Transform::refreshed() const {
   if (!world_stale_) return world_;
+  const Mat4 local = math::trs(position_, rotation_, scale_);
   if (const Transform* p = parent()) {
-    const WorldPose& pp = p->world_pose();
+    const WorldPose& pp = p->refreshed();
     world_.position = pp.position + pp.rotation * (pp.scale * position_);
     world_.rotation = glm::normalize(pp.rotation * rotation_);
     world_.scale = pp.scale * scale_;
+    world_.matrix = pp.matrix * local;
   } else {
-    world_ = {position_, rotation_, scale_};
+    world_ = {position_, rotation_, scale_, local};
   }
   world_stale_ = false;
   return world_;
@@ -38,7 +40,7 @@ void Transform::parent_changed() const {
 
 Vec3 Transform::position() const {
   const Transform* p = parent();
-  return p ? Vec3(p->local_to_world() * Vec4(position_, 1.0f)) : position_;
+  return p ? Vec3(p->refreshed().matrix * Vec4(position_, 1.0f)) : position_;
 }
 
 void Transform::set_position(Vec3 world) {
@@ -47,21 +49,15 @@ void Transform::set_position(Vec3 world) {
   moved();
 }
 
-Quat Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? glm::normalize(p->rotation() * rotation_) : rotation_;
-}
+Quat Transform::rotation() const { return refreshed().rotation; }
 
 void Transform::set_rotation(Quat world) {
   const Transform* p = parent();
-  rotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+  rotation_ = glm::normalize(p ? glm::inverse(p->refreshed().rotation) * world : world);
   moved();
 }
 
-Vec3 Transform::lossy_scale() const {
-  const Transform* p = parent();
-  return p ? p->lossy_scale() * scale_ : scale_;
-}
+Vec3 Transform::lossy_scale() const { return refreshed().scale; }
 
 void Transform::look_at(Vec3 target, Vec3 up) {
   const Vec3 d = target - position();

@@ -1,9 +1,9 @@
 #pragma once
 // Transform: position, rotation and scale of an object relative to its parent, and the
 // hierarchy operations (reparent keeping or not keeping the world pose).
-// Notes: axes and Euler conventions as in math.h. World values are computed from the chain of
-//        parents on every read, except world_pose(), which is kept until this transform or an
-//        ancestor changes. Every change moves generation::poses().
+// Notes: axes and Euler conventions as in math.h. World values are composed from the chain of
+//        parents and kept until this transform or an ancestor changes. Every change moves
+//        generation::poses().
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/generation.h"
@@ -12,11 +12,13 @@ namespace tb {
 
 enum class Space { self, world };
 
-// A world pose composed down the chain: position, rotation and the product of scales.
+// A world pose composed down the chain: position, rotation, the product of scales and the
+// local-to-world matrix.
 struct WorldPose {
   Vec3 position{0};
   Quat rotation{1, 0, 0, 0};
   Vec3 scale{1};
+  Mat4 matrix{1};
 };
 
 class Transform : public Component {
@@ -80,6 +82,7 @@ class Transform : public Component {
   void parent_changed() const;                      // the scene graph moved it: world values are stale
 
  private:
+  const WorldPose& refreshed() const;  // the kept world values, composed again if stale
   void moved() const {
     generation::pose_changed();
     parent_changed();
