@@ -298,7 +298,6 @@ void World::sync(bool before_step, float dt) {
 
 // Own objects (statics, triggers) and compound children follow their transforms.
 // Only what moved is visited, unless the tree changed or something was rebuilt.
-
 void World::follow_transforms() {
   const bool all = !same_structure_ || changed_;
   for (ColliderRec& c : colliders_) {
