@@ -123,7 +123,9 @@ int World::add_body(Rigidbody& c) {
   b.rb->setUserIndex(kBodyObject);
   b.rb->setUserIndex2(slot);
   b.rb->setUserIndex3(slot);
-  b.rb->setSleepingThresholds(0.1f, 0.1f);
+  // Struck figures and props settle into sleep within a few seconds; tighter limits keep a lying
+  // ragdoll's small jitter awake, and the solver with it, for the rest of the level.
+  b.rb->setSleepingThresholds(0.5f, 0.5f);
   const Pose p = world_pose(c.transform());
   b.rb->setWorldTransform(bt_transform(p.position, p.rotation));
   b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
