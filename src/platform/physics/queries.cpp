@@ -65,7 +65,7 @@ bool raycast(Vec3 origin, Vec3 direction, float max_distance, std::uint32_t laye
   const Vec3 dir = math::normalized(direction);
   if (dir == Vec3(0) || !(max_distance > 0)) return false;
   World& w = World::get();
-  w.sync_for_query();
+  w.sync_for_shapes();
   const Vec3 to = origin + dir * std::min(max_distance, 1e6f);
   RayCallback cb(w, layer_mask, ignore_triggers);
   w.bullet().rayTest(bt(origin), bt(to), cb);
@@ -85,7 +85,7 @@ std::vector<BoxCollider*> overlap_sphere(Vec3 center, float radius, std::uint32_
   std::vector<BoxCollider*> out;
   if (!(radius > 0)) return out;
   World& w = World::get();
-  w.sync_for_query();
+  w.sync_for_shapes();
   btSphereShape sphere(radius);
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);

@@ -44,6 +44,18 @@ Pose world_pose(const Transform& t) {
   return {w.position, w.rotation, w.scale};
 }
 
+// Reads the transform's pose into `pose` unless its stamp says it is unchanged since the last
+// read; true when the pose read differs.
+bool read_pose(const Transform& t, Pose& pose, std::uint32_t& stamp, bool& read) {
+  if (read && t.stamp() == stamp) return false;
+  const Pose p = world_pose(t);
+  stamp = t.stamp();
+  const bool changed = !read || !same_exactly(p, pose);
+  read = true;
+  pose = p;
+  return changed;
+}
+
 btTransform bt_transform(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
 
 World& World::get() {
@@ -264,28 +276,32 @@ int World::owner_body(const SceneObject& o, bool& active) const {
   return found;
 }
 
-void World::sync_for_query() { sync(false, last_dt_); }
+void World::sync_for_query() {
+  if (!(sync_key() == synced_) || !shapes_unchanged()) return sync(false, last_dt_);
+  for (BodyRec& b : bodies_)
+    if (b.comp && b.in_world) apply_body_fields(b);
+}
+
+void World::sync_for_shapes() {
+  if (!(sync_key() == synced_) || !shapes_unchanged()) sync(false, last_dt_);
+}
 
 World::SyncKey World::sync_key() const {
   return {generation::poses(), generation::structure(), records_, steps_};
 }
 
-// Component fields are plain members that no counter sees, so even an unchanged scene has them
-// compared; a changed collider field takes the whole sync.
-bool World::refresh_fields() {
+// Component fields are plain members that no counter sees, so even an unchanged scene has its
+// colliders' fields compared.
+bool World::shapes_unchanged() const {
   for (const ColliderRec& c : colliders_)
     if (c.comp && c.in_world &&
         (c.comp->is_trigger != c.trigger || c.comp->center != c.center || c.comp->size != c.size))
       return false;
-  for (BodyRec& b : bodies_)
-    if (b.comp && b.in_world) apply_body_fields(b);
   return true;
 }
 
 void World::sync(bool before_step, float dt) {
-  // Queries come in runs with nothing moving between them: one sync serves them all.
   const SyncKey key = sync_key();
-  if (!before_step && key == synced_ && refresh_fields()) return;
   fresh_ = key == synced_;
   same_structure_ = key.structure == synced_.structure && key.records == synced_.records;
   changed_ = false;
@@ -340,13 +356,7 @@ void World::sync_colliders() {
       }
       continue;
     }
-    if (!fresh_) {
-      const Pose p = world_pose(comp.transform());
-      if (!same_exactly(p, c.pose)) {
-        c.pose = p;
-        c.moved = true;
-      }
-    }
+    if (!fresh_ && read_pose(comp.transform(), c.pose, c.stamp, c.read)) c.moved = true;
     const int layer = (owner >= 0 ? bodies_[owner].object->layer() : comp.object().layer()) & 31;
     if (c.in_world && owner == c.body && comp.is_trigger == c.trigger && comp.center == c.center &&
         comp.size == c.size && same(c.pose.scale, c.scale, 1e-6f) && layer == c.layer)
@@ -514,9 +524,14 @@ void World::sync_bodies(bool before_step, float dt) {
       changed_ = true;
     }
     apply_body_fields(b);
-    if (!fresh_) b.pose = world_pose(b.object->transform());
+    // An unmoved transform leaves its body where the last sync or step put it.
+    const bool pose_moved = !fresh_ && read_pose(b.object->transform(), b.pose, b.stamp, b.read);
     const Pose p = b.pose;
-    const btTransform t = bt_transform(p.position, p.rotation);
+    const bool was_in = b.in_world;
+    const bool kinematic = b.comp->is_kinematic;
+    const bool check = pose_moved || !was_in || kinematic != b.was_kinematic;
+    b.was_kinematic = kinematic;
+    const btTransform t = check ? bt_transform(p.position, p.rotation) : btTransform();
     if (!b.in_world) {
       rb.setWorldTransform(t);
       rb.setInterpolationWorldTransform(t);
@@ -529,8 +544,8 @@ void World::sync_bodies(bool before_step, float dt) {
       b.step_start_rot = p.rotation;
       changed_ = true;
     }
-    const bool kinematic = b.comp->is_kinematic;
-    const bool moved = kinematic ? !(rb.getWorldTransform() == t) : !b.has_written || !same(p, b.written);
+    const bool moved =
+        check && (kinematic ? !(rb.getWorldTransform() == t) : !b.has_written || !same(p, b.written));
     if (moved) {
       b.moved = true;
       rb.setWorldTransform(t);

@@ -41,6 +41,8 @@ struct ColliderRec {
   std::unique_ptr<btCollisionObject> own;  // statics and triggers
   bool own_in_world = false;
   Pose pose;                      // of its object at the last sync
+  std::uint32_t stamp = 0;        // of its transform when pose was read
+  bool read = false;              // pose has been read at all
   int owner = -1;                 // owner body and whether it counted as active, at the last sync
   bool active = false;
   bool moved = true;              // its pose changed since its world transform last followed it
@@ -66,7 +68,10 @@ struct BodyRec {
   int flags = -1;                 // kinematic, gravity, freezes, continuous packed
   int layer = -1;
   Pose pose;                      // of its object at the last sync
+  std::uint32_t stamp = 0;        // of its transform when pose was read
+  bool read = false;              // pose has been read at all
   bool active = false;            // its object was active in the hierarchy then
+  bool was_kinematic = false;     // at the last sync
   bool moved = true;              // its Bullet transform changed since its colliders last followed
 };
 
@@ -108,7 +113,9 @@ class World : public Subsystem {
   BodyRec* body(int slot) { return slot >= 0 && std::size_t(slot) < bodies_.size() && bodies_[slot].comp ? &bodies_[slot] : nullptr; }
   ColliderRec* collider(int slot) { return slot >= 0 && std::size_t(slot) < colliders_.size() && colliders_[slot].comp ? &colliders_[slot] : nullptr; }
   btDiscreteDynamicsWorld& bullet() { return *world_; }
-  void sync_for_query();
+  // Queries come in runs with nothing moving between them: one sync serves them all.
+  void sync_for_query();   // before velocity and impulse calls: shapes, poses and body fields
+  void sync_for_shapes();  // before ray and overlap queries: body fields wait for the step
   // The collider a Bullet object (and compound child index) stands for; slot -1 when none.
   BoxCollider* resolve(const btCollisionObject* obj, int index, int& slot) const;
 
@@ -129,7 +136,7 @@ class World : public Subsystem {
   void create_world();
   void destroy_world();
   void sync(bool before_step, float dt);
-  bool refresh_fields();  // false when a collider's fields changed
+  bool shapes_unchanged() const;  // no collider's fields changed since the last sync
   void order_write_back();
   void sync_colliders();
   void sync_bodies(bool before_step, float dt);

@@ -35,6 +35,7 @@ const WorldPose& Transform::refreshed() const {
 void Transform::parent_changed() const {
   if (world_stale_) return;
   world_stale_ = true;
+  ++stamp_;
   for (const auto& child : object().children()) child->transform().parent_changed();
 }
 

@@ -4,6 +4,8 @@
 // Notes: axes and Euler conventions as in math.h. World values are composed from the chain of
 //        parents and kept until this transform or an ancestor changes. Every change moves
 //        generation::poses().
+#include <cstdint>
+
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/generation.h"
@@ -56,6 +58,7 @@ class Transform : public Component {
   Mat4 local_to_world() const;
   Mat4 world_to_local() const;
   const WorldPose& world_pose() const;             // cached; valid until a pose in the chain changes
+  std::uint32_t stamp() const { return stamp_; }   // moves whenever the world pose may have changed
 
   Vec3 forward() const { return rotation() * math::kForward; }
   Vec3 up() const { return rotation() * math::kUp; }
@@ -84,6 +87,7 @@ class Transform : public Component {
  private:
   const WorldPose& refreshed() const;  // the kept world values, composed again if stale
   void moved() const {
+    ++stamp_;
     generation::pose_changed();
     parent_changed();
   }
@@ -93,6 +97,7 @@ class Transform : public Component {
   Vec3 scale_{1};
   mutable WorldPose world_;
   mutable bool world_stale_ = true;  // a stale transform has only stale descendants
+  mutable std::uint32_t stamp_ = 0;
 };
 
 }  // namespace tb

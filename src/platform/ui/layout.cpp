@@ -1,5 +1,6 @@
 // Rect layout, the canvas registry and the walk that lists the frame's graphics in draw order.
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/render/screen.h"
 #include "platform/ui/ui_internal.h"
@@ -24,6 +25,19 @@ struct LayoutState {
 LayoutState& state() {
   static LayoutState s;
   return s;
+}
+
+// The interface's own component types have no subtypes, so the exact type settles what a
+// component is; the walk asks this of every component every frame, where a cast is costly.
+template <class T>
+bool is(const Component& c) {
+  return &typeid(c) == &typeid(T);
+}
+bool graphic(const Component& c) { return is<Image>(c) || is<Text>(c); }
+RectTransform* rect_of(const SceneObject& o) {
+  for (const auto& c : o.components())
+    if (!c->is_destroyed() && is<RectTransform>(*c)) return static_cast<RectTransform*>(c.get());
+  return nullptr;
 }
 
 Mat4 local_matrix(const Transform& t) { return math::trs(t.local_position(), t.local_rotation(), t.local_scale()); }
@@ -83,16 +97,15 @@ void walk(SceneObject& object, const UiRect& parent_rect, const Mat4& to_canvas,
           std::vector<Item>& items) {
   if (!object.active_self()) return;
   UiRect rect;
-  if (auto* rt = object.get_component<RectTransform>()) {
+  if (auto* rt = rect_of(object)) {
     UiLayout::sync(*rt, parent_rect);
     rect = UiLayout::compute(*rt, parent_rect);
   }
   const Mat4 m = to_canvas * local_matrix(object.transform());
   for (const auto& c : object.components()) {
     if (c->is_destroyed() || !c->enabled()) continue;
-    if (auto* slider = dynamic_cast<Slider*>(c.get())) update_slider(*slider);
-    if (map && (dynamic_cast<Image*>(c.get()) || dynamic_cast<Text*>(c.get())))
-      items.push_back(Item{c.get(), map, m, rect});
+    if (is<Slider>(*c)) update_slider(static_cast<Slider&>(*c));
+    if (map && graphic(*c)) items.push_back(Item{c.get(), map, m, rect});
   }
   for (const auto& child : object.children())
     if (!child->is_destroyed()) walk(*child, rect, m, map, items);
@@ -143,7 +156,7 @@ const std::vector<Item>& collect() {
     const UiRect rect = canvas.rect();
     SceneObject& object = canvas.object();
     for (const auto& c : object.components())
-      if (!c->is_destroyed() && c->enabled() && map && (dynamic_cast<Image*>(c.get()) || dynamic_cast<Text*>(c.get())))
+      if (!c->is_destroyed() && c->enabled() && map && graphic(*c))
         s.items.push_back(Item{c.get(), map, Mat4(1), rect});
     for (const auto& child : object.children())
       if (!child->is_destroyed()) walk(*child, rect, Mat4(1), map, s.items);
