@@ -100,12 +100,19 @@ bool on_feet(const OpponentController& o) {
   return above >= kStandingHead.first * half && above <= kStandingHead.second * half;
 }
 
+// The scene's opponents, into a list kept between calls: the bot looks every frame.
+const std::vector<OpponentController*>& opponents(const Scene& scene) {
+  static std::vector<OpponentController*> list;
+  scene.find_all_of(list);
+  return list;
+}
+
 }  // namespace
 
 bool standing(const void* who) {
   Scene* scene = engine().scene();
   if (!scene) return false;
-  for (OpponentController* o : scene->find_all_of<OpponentController>())
+  for (OpponentController* o : opponents(*scene))
     if (o == who) return on_feet(*o);
   return false;
 }
@@ -165,7 +172,7 @@ void live_opponents(std::vector<Target>& out) {
   Scene* scene = engine().scene();
   Camera* cam = Camera::main();
   if (!scene || !cam) return;
-  for (OpponentController* o : scene->find_all_of<OpponentController>()) {
+  for (OpponentController* o : opponents(*scene)) {
     if (!on_feet(*o)) continue;
     SceneObject& body = o->object();
     const SceneObject* head = tagged_below(body, "head");

@@ -3,6 +3,8 @@
 #include "../helpers/recorder.h"
 #include "platform/headless/driver.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scratch.h"
+#include "platform/scene/small_sort.h"
 #include "platform/scene/type_builder.h"
 
 namespace tb {
@@ -161,6 +163,81 @@ TEST_F(SceneTest, FindingByTypeTagAndTree) {
   EXPECT_EQ(scene().find_with_tag("head"), &leaf);
   r.set_enabled(false);
   EXPECT_EQ(scene().find_first_of<Recorder>(), &r);  // disabled components are still found
+}
+
+// The first match is depth first, and an inactive object hides its whole subtree, however deep.
+TEST_F(SceneTest, FirstInChildrenSkipsInactiveSubtreesAtAnyDepth) {
+  engine().open_empty_scene();
+  SceneObject& root = scene().create_object("Root");
+  SceneObject& arm = scene().create_object("Arm", &root);
+  SceneObject& off = scene().create_object("Off", &arm);
+  Recorder& deep = add(scene().create_object("Deep", &off), "deep");
+  Recorder& later = add(scene().create_object("Later", &root), "later");
+  off.set_active(false);
+  EXPECT_EQ(root.get_component_in_children<Recorder>(), &later);
+  EXPECT_EQ(root.get_component_in_children<Recorder>(true), &deep);
+  EXPECT_EQ(arm.get_component_in_children<Recorder>(), nullptr);
+  off.set_active(true);
+  EXPECT_EQ(root.get_component_in_children<Recorder>(), &deep);
+}
+
+// A list filled again and again holds exactly what a fresh lookup finds, through every change.
+TEST_F(SceneTest, FindAllIntoAKeptListFollowsTheScene) {
+  engine().open_empty_scene();
+  SceneObject& a = scene().create_object("A");
+  Recorder& ra = add(a, "a");
+  SceneObject& b = scene().create_object("B");
+  Recorder& rb = add(b, "b");
+  std::vector<Recorder*> kept;
+  const auto same = [&](const std::vector<Recorder*>& want) {
+    scene().find_all_of(kept);
+    EXPECT_EQ(kept, want);
+    EXPECT_EQ(scene().find_all_of<Recorder>(), want);
+  };
+  same({&ra, &rb});
+  same({&ra, &rb});  // remembered, not appended to
+  Recorder& rc = add(scene().create_object("C", &a), "c");
+  same({&ra, &rc, &rb});
+  b.set_active(false);
+  same({&ra, &rc});
+  scene().find_all_of(kept, true);
+  EXPECT_EQ(kept, (std::vector<Recorder*>{&ra, &rc, &rb}));
+  destroy_now(a);
+  same({});
+}
+
+// Nested walks each get a list of their own; a list comes back empty with its storage kept.
+TEST(ScratchListsTest, NestedLeasesAreDistinctAndReuseStorage) {
+  ScratchLists<int> lists;
+  const int* outer_storage = nullptr;
+  {
+    ScratchLists<int>::Lease outer(lists);
+    outer->assign(100, 1);
+    outer_storage = outer->data();
+    {
+      ScratchLists<int>::Lease inner(lists);
+      EXPECT_TRUE(inner->empty());
+      inner->assign(50, 2);
+      EXPECT_NE(inner->data(), outer->data());
+    }
+    EXPECT_EQ(*outer, std::vector<int>(100, 1));
+  }
+  ScratchLists<int>::Lease again(lists);
+  EXPECT_TRUE(again->empty());
+  EXPECT_GE(again->capacity(), 100u);
+  EXPECT_EQ(again->data(), outer_storage);
+}
+
+// Equal keys keep their order, on both sides of the length where it hands over to the library.
+TEST(StableSortSmallTest, KeepsTheOrderOfEqualKeys) {
+  for (int n : {0, 1, 2, 7, 32, 33, 200}) {
+    std::vector<std::pair<int, int>> items;  // key, original place
+    for (int i = 0; i < n; ++i) items.push_back({(i * 7919) % 5, i});
+    std::vector<std::pair<int, int>> want = items;
+    std::stable_sort(want.begin(), want.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    stable_sort_small(items.begin(), items.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    EXPECT_EQ(items, want) << n << " items";
+  }
 }
 
 TEST_F(SceneTest, ReparentKeepsOrResetsTheWorldPoseAndAppends) {

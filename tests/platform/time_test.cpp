@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "../helpers/recorder.h"
 #include "platform/headless/driver.h"
 #include "platform/scene/scene.h"
@@ -175,6 +177,16 @@ class Runner : public Component {
     empty->set_name("x");
     log.push_back("never");
   }
+  // Writes its mark into a local of the given size each frame; the log shows whether it held.
+  template <std::size_t N>
+  Routine Marks(char mark, int frames) {
+    std::array<char, N> local;
+    for (int i = 0; i < frames; ++i) {
+      local.fill(mark);
+      co_await next_frame();
+      log.push_back(std::string(1, local.front()) + local.back());
+    }
+  }
   bool ready = false;
   RoutineHandle self;
 };
@@ -223,6 +235,24 @@ TEST_F(TimeTest, RoutineStoppingItselfEndsAtItsNextWait) {
   headless::step(3);
   EXPECT_EQ(r.log, (std::vector<std::string>{"a"}));
   EXPECT_EQ(engine().routines().count(), 0u);
+}
+
+// Frames of ended routines are handed to new ones; one still running never shares its frame.
+TEST_F(TimeTest, RoutinesStartedWhereOthersEndedKeepTheirOwnLocals) {
+  auto& r = engine().scene()->create_object("R").add_component<Runner>();
+  const auto run = [&](auto start) {
+    r.log.clear();
+    start('a', 1);
+    start('b', 3);
+    headless::step(1);  // a ends; c and d take freed frames while b runs on
+    start('c', 2);
+    start('d', 2);
+    headless::step(3);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"aa", "bb", "bb", "cc", "dd", "bb", "cc", "dd"}));
+    EXPECT_EQ(engine().routines().count(), 0u);
+  };
+  run([&](char m, int n) { start_routine(r, r.Marks<16>(m, n)); });
+  run([&](char m, int n) { start_routine(r, r.Marks<8000>(m, n)); });  // too big to keep
 }
 
 TEST_F(TimeTest, FaultInARoutineIsLoggedAndEndsIt) {

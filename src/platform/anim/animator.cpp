@@ -7,6 +7,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/fault.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/small_sort.h"
 #include "platform/scene/transform.h"
 #include "platform/scene/type_builder.h"
 
@@ -47,8 +48,8 @@ class AnimationSystem : public Subsystem {
       }
       scratch_.clear();
       contain(a, "animate", [&] { a->evaluate(dt, scratch_); });
-      std::stable_sort(scratch_.begin(), scratch_.end(),
-                       [](const Animator::PendingEvent& x, const Animator::PendingEvent& y) { return x.at < y.at; });
+      stable_sort_small(scratch_.begin(), scratch_.end(),
+                        [](const Animator::PendingEvent& x, const Animator::PendingEvent& y) { return x.at < y.at; });
       for (const Animator::PendingEvent& e : scratch_) pending_.push_back({animators_[i], a->keep_, e});
       ++i;
     }
@@ -85,7 +86,7 @@ class AnimationSystem : public Subsystem {
       const MethodInfo* m = c->type().find_method(e.method);
       if (!m) continue;
       received = true;
-      contain(c, "animation event " + e.method, [&] { m->call(*c, e.arg); });
+      contain(c, "animation event", e.method, [&] { m->call(*c, e.arg); });
     }
     if (!received && warned_.insert({p.controller.get(), e.method}).second)
       log_warning("animation event \"" + e.method + "\" of " + a->describe() + " has no receiver");

@@ -82,7 +82,8 @@ class InputSystem : public Subsystem {
                                      : TouchPhase::stationary;
       touches_.push_back(t);
     }
-    std::stable_sort(touches_.begin(), touches_.end(), [&](const Touch& a, const Touch& b) {
+    // Press order is unique: a plain sort, no heap buffer.
+    std::sort(touches_.begin(), touches_.end(), [&](const Touch& a, const Touch& b) {
       return fingers_[std::size_t(a.finger)].order < fingers_[std::size_t(b.finger)].order;
     });
     const Finger& primary = fingers_[0];

@@ -60,6 +60,9 @@ void ParticleEffect::apply_preset(ParticleEffect& e, ParticleKind kind) {
 }
 
 void ParticleEffect::play() {
+  // Room for every burst of a play at once, rather than growing a burst at a time.
+  const std::size_t per_play = std::size_t(std::max(0, count)) * std::size_t(std::max(1, bursts));
+  particles_.reserve(std::min(kMaxParticles, particles_.size() + per_play));
   playing_ = true;
   bursts_done_ = 0;
   burst_timer_ = 0;

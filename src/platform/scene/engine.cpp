@@ -137,11 +137,12 @@ void Engine::run_physics() {
 
 void Engine::run_starts(Scene& scene) {
   // Starts may enable more components; those start in this same phase.
+  std::vector<Ref<Component>>& batch = start_scratch_;
   while (!scene.pending_start_.empty()) {
-    std::vector<Ref<Component>> batch;
-    for (Component* c : scene.pending_start_) batch.emplace_back(c);
+    batch.assign(scene.pending_start_.begin(), scene.pending_start_.end());
     scene.pending_start_.clear();
-    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+    // Creation order breaks every tie: a plain sort, no heap buffer.
+    std::sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
       const Component* x = a.raw();
       const Component* y = b.raw();
       if (x->type_->priority != y->type_->priority) return x->type_->priority < y->type_->priority;
@@ -154,6 +155,7 @@ void Engine::run_starts(Scene& scene) {
       contain(comp, "start", [&] { comp->on_start(); });
     }
   }
+  batch.clear();
   if (scene.hook_lists_dirty_ || scene.live_order_dirty_ || scene.live_holes_ > 64) Lifecycle::sort_live(scene);
 }
 
@@ -176,16 +178,18 @@ void Engine::end_frame() {
   // Destroys may queue more destroys from their hooks; run until nothing is left.
   for (int guard = 0; guard < 64; ++guard) {
     bool any = false;
+    // Swapped with kept lists: destroys queued meanwhile land in the emptied ones.
     if (!deferred_objects_.empty()) {
-      auto list = std::move(deferred_objects_);
-      deferred_objects_.clear();
+      std::vector<ObjectRef>& list = ending_objects_;
+      list.swap(deferred_objects_);
       for (ObjectRef& ref : list)
         if (SceneObject* o = ref.get()) destroy_now(*o);
+      list.clear();
       any = true;
     }
     if (!deferred_components_.empty()) {
-      auto list = std::move(deferred_components_);
-      deferred_components_.clear();
+      std::vector<Ref<Component>>& list = ending_components_;
+      list.swap(deferred_components_);
       for (Ref<Component>& ref : list)
         if (Component* comp = ref.get()) {
           if (comp == static_cast<Component*>(&comp->object().transform()))
@@ -193,12 +197,13 @@ void Engine::end_frame() {
           else
             comp->object().remove_component(*comp);
         }
+      list.clear();
       any = true;
     }
     if (!any) break;
   }
   if (!delayed_.empty()) {
-    std::vector<ObjectRef> due;
+    std::vector<ObjectRef>& due = ending_objects_;
     std::erase_if(delayed_, [&](const Delayed& d) {
       if (!d.object) return true;
       if (d.due > clock_.time + 1e-9) return false;
@@ -207,6 +212,7 @@ void Engine::end_frame() {
     });
     for (ObjectRef& ref : due)
       if (SceneObject* o = ref.get()) destroy_now(*o);
+    due.clear();
   }
   if (!end_actions_.empty()) {
     auto actions = std::move(end_actions_);

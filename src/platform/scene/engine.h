@@ -100,6 +100,9 @@ class Engine {
   bool in_frame_ = false;
   std::vector<Component*> update_scratch_;
   std::vector<Component*> physics_scratch_;
+  std::vector<Ref<Component>> start_scratch_;
+  std::vector<ObjectRef> ending_objects_;          // what end_frame destroys, the queue swapped out
+  std::vector<Ref<Component>> ending_components_;
 };
 
 inline Engine& engine() { return Engine::get(); }

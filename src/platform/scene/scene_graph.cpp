@@ -5,6 +5,8 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/fault.h"
 #include "platform/scene/lifecycle.h"
+#include "platform/scene/scratch.h"
+#include "platform/scene/small_sort.h"
 #include "platform/scene/transform.h"
 #include "platform/time/routine.h"
 
@@ -22,16 +24,27 @@ void collect_all(SceneObject& o, std::vector<Ref<Component>>& out) {
   for (const auto& c : o.components()) out.emplace_back(c.get());
   for (const auto& child : o.children()) collect_all(*child, out);
 }
+
+// Hooks run from a walk may activate, deactivate or destroy other trees. Never freed, like the
+// engine: scenes may be torn down during exit.
+ScratchLists<Ref<Component>>& component_lists() {
+  static auto* lists = new ScratchLists<Ref<Component>>();
+  return *lists;
+}
+ScratchLists<SceneObject*>& object_lists() {
+  static auto* lists = new ScratchLists<SceneObject*>();
+  return *lists;
+}
 }  // namespace
 
 void Lifecycle::activate(SceneObject& root) {
-  std::vector<Ref<Component>> list;
-  collect_active(root, list);
-  create_and_enable(list);
+  ScratchLists<Ref<Component>>::Lease list(component_lists());
+  collect_active(root, *list);
+  create_and_enable(*list);
 }
 
 void Lifecycle::create_and_enable(std::vector<Ref<Component>>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+  stable_sort_small(list.begin(), list.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
     return a.raw()->type_->priority < b.raw()->type_->priority;
   });
   for (const Ref<Component>& ref : list) {
@@ -47,10 +60,10 @@ void Lifecycle::create_and_enable(std::vector<Ref<Component>>& list) {
 }
 
 void Lifecycle::deactivate(SceneObject& root) {
-  std::vector<Ref<Component>> list;
-  collect_all(root, list);
+  ScratchLists<Ref<Component>>::Lease list(component_lists());
+  collect_all(root, *list);
   Routines& routines = engine().routines();
-  for (const Ref<Component>& ref : list) {
+  for (const Ref<Component>& ref : *list) {
     if (Component* c = ref.get()) routines.stop_all(*c);
     Component* c = ref.get();
     if (c && c->live_) disable(*c);
@@ -91,23 +104,23 @@ void Lifecycle::create_if_active(Component& c) {
 }
 
 void Lifecycle::destroy_tree(SceneObject& root) {
-  std::vector<Ref<Component>> list;
-  collect_all(root, list);
-  for (const Ref<Component>& ref : list) {
+  ScratchLists<Ref<Component>>::Lease list(component_lists());
+  collect_all(root, *list);
+  for (const Ref<Component>& ref : *list) {
     Component* c = ref.get();
     if (c && c->live_) disable(*c);
   }
-  std::vector<SceneObject*> objects;
+  ScratchLists<SceneObject*>::Lease objects(object_lists());
   auto mark = [&](auto&& self, SceneObject& o) -> void {
     o.destroyed_ = true;
-    objects.push_back(&o);
+    objects->push_back(&o);
     for (const auto& child : o.children_) self(self, *child);
   };
   if (root.destroyed_) return;
   generation::structure_changed();
   mark(mark, root);
   Routines& routines = engine().routines();
-  for (const Ref<Component>& ref : list) {
+  for (const Ref<Component>& ref : *list) {
     Component* c = ref.get();
     if (!c) continue;
     c->destroyed_ = true;
@@ -115,9 +128,9 @@ void Lifecycle::destroy_tree(SceneObject& root) {
     routines.stop_all(*c);
     if (c->created_) contain(c, "destroy", [&] { c->on_destroy(); });
   }
-  for (const Ref<Component>& ref : list)
+  for (const Ref<Component>& ref : *list)
     if (Component* c = ref.raw(); ref) release_handle(c->handle_);
-  for (SceneObject* o : objects) release_handle(o->handle_);
+  for (SceneObject* o : *objects) release_handle(o->handle_);
 }
 
 void Lifecycle::set_scene(SceneObject& root, Scene* scene) {
@@ -128,8 +141,9 @@ void Lifecycle::set_scene(SceneObject& root, Scene* scene) {
 void Lifecycle::sort_live(Scene& scene) {
   auto& list = scene.live_components_;
   if (scene.live_holes_) std::erase(list, nullptr);
+  // Creation order breaks every tie, so a plain sort (no heap buffer) gives the stable order.
   if (scene.live_order_dirty_)
-    std::stable_sort(list.begin(), list.end(), [](const Component* a, const Component* b) {
+    std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) {
       if (a->type_->priority != b->type_->priority) return a->type_->priority < b->type_->priority;
       return a->sequence_ < b->sequence_;
     });

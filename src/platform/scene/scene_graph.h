@@ -32,6 +32,7 @@ class Scene {
 
   template <class T> T* find_first_of() const;  // first active object holding a T (enabled or not)
   template <class T> std::vector<T*> find_all_of(bool include_inactive = false) const;
+  template <class T> void find_all_of(std::vector<T*>& out, bool include_inactive = false) const;  // reuses out
   SceneObject* find_with_tag(std::string_view tag) const;               // first active, or null
   std::vector<SceneObject*> find_all_with_tag(std::string_view tag) const;
   SceneObject* find(std::string_view path) const;                        // "Root/Child", any state
@@ -79,20 +80,22 @@ T* Scene::find_first_of() const {
 
 template <class T>
 std::vector<T*> Scene::find_all_of(bool include_inactive) const {
-  Lookup& l = lookup(typeid(T), include_inactive);
   std::vector<T*> out;
+  find_all_of(out, include_inactive);
+  return out;
+}
+
+template <class T>
+void Scene::find_all_of(std::vector<T*>& out, bool include_inactive) const {
+  out.clear();
+  Lookup& l = lookup(typeid(T), include_inactive);
   if (l.structure == generation::structure()) {
-    out.reserve(l.found.size());
     for (void* p : l.found) out.push_back(static_cast<T*>(p));
-    return out;
+    return;
   }
-  for (const auto& root : roots_) {
-    auto part = root->get_components_in_children<T>(include_inactive);
-    out.insert(out.end(), part.begin(), part.end());
-  }
+  for (const auto& root : roots_) root->collect_in_children(out, include_inactive);
   l.found.assign(out.begin(), out.end());
   l.structure = generation::structure();
-  return out;
 }
 
 }  // namespace tb

@@ -74,7 +74,8 @@ class SceneObject {
   friend struct TreeCopier;  // content: copies components with their declared type
 
   Component& attach(std::unique_ptr<Component> component, const TypeInfo& type);
-  template <class T> void collect_in_children(std::vector<T*>& out, bool include_inactive, bool first_only) const;
+  template <class T> void collect_in_children(std::vector<T*>& out, bool include_inactive) const;  // appends
+  template <class T> T* first_in_children(bool include_inactive) const;
 
   std::string name_;
   std::string tag_ = "Untagged";
@@ -131,33 +132,36 @@ T* SceneObject::get_component_in_parent(bool include_inactive) const {
 }
 
 template <class T>
-void SceneObject::collect_in_children(std::vector<T*>& out, bool include_inactive, bool first_only) const {
+void SceneObject::collect_in_children(std::vector<T*>& out, bool include_inactive) const {
   if (!include_inactive && !active_) return;
   for (const auto& c : components_)
     if (!c->is_destroyed())
-      if (auto* t = dynamic_cast<T*>(c.get())) {
-        out.push_back(t);
-        if (first_only) return;
-      }
-  for (const auto& child : children_) {
-    if (first_only && !out.empty()) return;
-    if (!child->destroyed_) child->collect_in_children(out, include_inactive, first_only);
-  }
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  for (const auto& child : children_)
+    if (!child->destroyed_) child->collect_in_children(out, include_inactive);
+}
+
+template <class T>
+T* SceneObject::first_in_children(bool include_inactive) const {
+  if (!include_inactive && !active_) return nullptr;
+  if (T* t = get_component<T>()) return t;
+  for (const auto& child : children_)
+    if (!child->destroyed_)
+      if (T* t = child->first_in_children<T>(include_inactive)) return t;
+  return nullptr;
 }
 
 template <class T>
 T* SceneObject::get_component_in_children(bool include_inactive) const {
   if (!include_inactive && !active_in_hierarchy()) return nullptr;
-  std::vector<T*> out;
-  collect_in_children(out, include_inactive, true);
-  return out.empty() ? nullptr : out.front();
+  return first_in_children<T>(include_inactive);
 }
 
 template <class T>
 std::vector<T*> SceneObject::get_components_in_children(bool include_inactive) const {
   std::vector<T*> out;
   if (!include_inactive && !active_in_hierarchy()) return out;
-  collect_in_children(out, include_inactive, false);
+  collect_in_children(out, include_inactive);
   return out;
 }
 

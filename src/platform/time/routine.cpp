@@ -8,6 +8,33 @@ namespace tb {
 
 void Routine::promise_type::unhandled_exception() { report_current_exception(owner, "routine"); }
 
+namespace {
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kPooledFrame = 4096;  // larger frames go straight back to the heap
+// One list per size class; a free frame holds the next one of its list.
+void* free_frames[kPooledFrame / kFrameGrain] = {};
+std::size_t frame_class(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain - 1; }
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  if (size > kPooledFrame) return ::operator new(size);
+  void*& head = free_frames[frame_class(size)];
+  if (!head) return ::operator new((frame_class(size) + 1) * kFrameGrain);
+  void* frame = head;
+  head = *static_cast<void**>(frame);
+  return frame;
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  if (size > kPooledFrame) {
+    ::operator delete(frame);
+    return;
+  }
+  void*& head = free_frames[frame_class(size)];
+  *static_cast<void**>(frame) = head;
+  head = frame;
+}
+
 WaitAwaiter next_frame() { RoutineWait w;
   w.kind = RoutineWait::frame;
   return {std::move(w)}; }
@@ -129,16 +156,16 @@ void Routines::resume_due() {
 
 void Routines::sweep() {
   // Destroying a frame runs its locals' destructors; take the entries out first.
-  std::vector<Routine::Handle> dead;
+  ScratchLists<Routine::Handle>::Lease dead(dead_);
   std::erase_if(entries_, [&](const Entry& e) {
     if (e.running) return false;
     if (e.stopped || e.handle.done()) {
-      dead.push_back(e.handle);
+      dead->push_back(e.handle);
       return true;
     }
     return false;
   });
-  for (Routine::Handle h : dead) h.destroy();
+  for (Routine::Handle h : *dead) h.destroy();
 }
 
 std::size_t Routines::count() const {

@@ -8,11 +8,13 @@
 //        is logged and ends it. A RoutineHandle is valid for the routine's life; afterwards
 //        stop() on it does nothing and running() is false.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "platform/scene/handle.h"
+#include "platform/scene/scratch.h"
 
 namespace tb {
 
@@ -34,6 +36,9 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames are kept by size once freed: play starts the same routines again and again.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -86,6 +91,7 @@ class Routines {
   bool step(Entry& entry);  // resume once; false when the routine is over
   void sweep();
   std::vector<Entry> entries_;
+  ScratchLists<Routine::Handle> dead_;  // a dying frame's destructors may stop and sweep again
   std::uint32_t next_id_ = 1;
   int depth_ = 0;
 };

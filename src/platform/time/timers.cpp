@@ -69,7 +69,7 @@ void Timers::fire_due() {
     if (entries_[i].queued_frame == clock.frame || entries_[i].due > now + kEpsilon) continue;
     const MethodInfo* method = entries_[i].method;
     if (entries_[i].interval < 0) entries_[i].cancelled = true;
-    contain(owner, "invoke " + method->name, [&] { method->call(*owner, MethodArg{}); });
+    contain(owner, "invoke", method->name, [&] { method->call(*owner, MethodArg{}); });
     Entry& after = entries_[i];  // the call may have added timers and moved the array
     if (!after.cancelled && after.interval >= 0) {
       after.due += after.interval;

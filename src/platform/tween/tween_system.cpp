@@ -147,7 +147,14 @@ void TweenSystem::drop(std::uint32_t i) {
 
 void TweenSystem::collect() {
   for (std::uint32_t i : dead_) {
+    // The slot's next tween reuses the swing and entry storage.
+    std::vector<Vec3> path = std::move(cold_[i].path);
+    std::vector<SequenceEntry> entries = std::move(cold_[i].entries);
     cold_[i] = TweenCold{};
+    path.clear();
+    entries.clear();
+    cold_[i].path = std::move(path);
+    cold_[i].entries = std::move(entries);
     slots_[i].link.reset();
     slots_[i].subject.reset();
     free_.push_back(i);

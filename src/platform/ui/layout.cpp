@@ -136,7 +136,8 @@ const WorldToScreen& world_to_screen() { return state().world_to_screen; }
 const std::vector<Item>& collect() {
   auto& s = state();
   std::erase_if(s.canvases, [](const Registered& r) { return !r.canvas; });
-  std::stable_sort(s.canvases.begin(), s.canvases.end(), [](const Registered& a, const Registered& b) {
+  // Registration order breaks every tie: a plain sort, no heap buffer.
+  std::sort(s.canvases.begin(), s.canvases.end(), [](const Registered& a, const Registered& b) {
     const Canvas& x = *a.canvas.get();
     const Canvas& y = *b.canvas.get();
     const int mx = x.mode == CanvasMode::world ? 0 : 1, my = y.mode == CanvasMode::world ? 0 : 1;
