@@ -677,7 +677,8 @@ void World::order_write_back() {
   };
   depths_.resize(bodies_.size());
   for (int i : write_order_) depths_[i] = depth(i);
-  std::stable_sort(write_order_.begin(), write_order_.end(), [&](int a, int b) { return depths_[a] < depths_[b]; });
+  std::sort(write_order_.begin(), write_order_.end(),
+            [&](int a, int b) { return depths_[a] != depths_[b] ? depths_[a] < depths_[b] : a < b; });
 }
 
 void World::write_back() {
