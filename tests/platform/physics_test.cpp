@@ -284,6 +284,35 @@ TEST_F(PhysicsTest, RaycastAndOverlapMasks) {
   }
 }
 
+// Rays meet boxes at their true faces, turned or not, and pass out of a box they start in.
+TEST_F(PhysicsTest, RaysMeetTurnedBoxesAndLeaveTheOneTheyStartIn) {
+  SceneObject& turned = make("Turned", {{0, 0, 5}});
+  turned.transform().set_rotation(math::euler({0, 45, 0}));
+  make("Far", {{0, 0, 9}});
+  struct Case {
+    Vec3 origin;
+    const char* hit;
+    float distance;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, "Turned", 5 - std::sqrt(0.5f)},  // onto the edge between two faces
+      {{0.3f, 0, 0}, "Turned", 5 - std::sqrt(0.5f) + 0.3f},
+      {{0, 0, 5}, "Far", 3.5f},  // from inside the turned box
+      {{2, 0, 0}, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hit ? c.hit : "none");
+    RaycastHit hit;
+    const bool got = physics::raycast(c.origin, {0, 0, 1}, 100, kAllLayers, hit);
+    ASSERT_EQ(got, c.hit != nullptr);
+    if (!got) continue;
+    EXPECT_EQ(hit.object()->name(), c.hit);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    EXPECT_NEAR(glm::length(hit.normal), 1.0f, 1e-4f);
+    EXPECT_LT(hit.normal.z, -0.5f) << "the face turned towards the ray";
+  }
+}
+
 TEST_F(PhysicsTest, DeactivatedObjectsLeaveTheWorldAndReturn) {
   SceneObject& box = make("Box", {{0, 0, 5}, {1, 1, 1}});
   RaycastHit hit;

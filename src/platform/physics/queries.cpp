@@ -15,24 +15,71 @@ bool wanted(const BoxCollider& c, std::uint32_t mask, bool ignore_triggers) {
   return (mask >> (c.object().layer() & 31)) & 1u;
 }
 
-struct RayCallback : btCollisionWorld::RayResultCallback {
-  RayCallback(World& w, std::uint32_t mask, bool ignore_triggers) : w(w), mask(mask), ignore_triggers(ignore_triggers) {}
+// Every shape in the world is a box or a compound of boxes, so a ray meets them by the slab
+// test: exact, and far cheaper than the general convex cast. A ray that starts inside a box does
+// not hit that box.
+struct BoxRay : btBroadphaseRayCallback {
+  BoxRay(World& w, const btVector3& from, const btVector3& to, std::uint32_t mask, bool ignore_triggers)
+      : w(w), from(from), to(to), mask(mask), ignore_triggers(ignore_triggers) {
+    const btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
   World& w;
+  btVector3 from, to;
   std::uint32_t mask;
   bool ignore_triggers;
+  float fraction = 1;  // of the way from `from` to `to`, of the nearest hit so far
   int slot = -1;
-  btVector3 normal;
-  bool needsCollision(btBroadphaseProxy*) const override { return true; }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-    const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+  btVector3 normal{0, 0, 0};
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const btCollisionShape* shape = obj->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      test(obj, -1, obj->getWorldTransform(), static_cast<const btBoxShape&>(*shape));
+    } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto& compound = static_cast<const btCompoundShape&>(*shape);
+      for (int i = 0; i < compound.getNumChildShapes(); ++i)
+        if (compound.getChildShape(i)->getShapeType() == BOX_SHAPE_PROXYTYPE)
+          test(obj, i, obj->getWorldTransform() * compound.getChildTransform(i),
+               static_cast<const btBoxShape&>(*compound.getChildShape(i)));
+    }
+    return true;
+  }
+
+  void test(const btCollisionObject* obj, int index, const btTransform& t, const btBoxShape& box) {
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const btTransform inv = t.inverse();
+    const btVector3 o = inv(from), d = inv.getBasis() * (to - from);
+    float enter = 0, leave = fraction;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+      if (std::abs(d[i]) < 1e-12f) {
+        if (std::abs(o[i]) > half[i]) return;
+        continue;
+      }
+      float a = (-half[i] - o[i]) / d[i], b = (half[i] - o[i]) / d[i];
+      if (a > b) std::swap(a, b);
+      if (a > enter) {
+        enter = a;
+        axis = i;
+      }
+      leave = std::min(leave, b);
+      if (enter > leave) return;
+    }
+    if (axis < 0) return;  // starts inside
     int s;
-    BoxCollider* c = w.resolve(r.m_collisionObject, index, s);
-    if (!c || !wanted(*c, mask, ignore_triggers)) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
+    BoxCollider* c = w.resolve(obj, index, s);
+    if (!c || !wanted(*c, mask, ignore_triggers)) return;
+    btVector3 n(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1 : 1;
+    fraction = enter;
     slot = s;
-    normal = normal_in_world ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    return r.m_hitFraction;
+    normal = t.getBasis() * n;
   }
 };
 
@@ -67,15 +114,15 @@ bool raycast(Vec3 origin, Vec3 direction, float max_distance, std::uint32_t laye
   World& w = World::get();
   w.sync_for_shapes();
   const Vec3 to = origin + dir * std::min(max_distance, 1e6f);
-  RayCallback cb(w, layer_mask, ignore_triggers);
-  w.bullet().rayTest(bt(origin), bt(to), cb);
+  BoxRay cb(w, bt(origin), bt(to), layer_mask, ignore_triggers);
+  w.bullet().getBroadphase()->rayTest(bt(origin), bt(to), cb);
   if (cb.slot < 0) return false;
   if (ColliderRec* c = w.collider(cb.slot)) {
     hit.collider = c->comp;
     BodyRec* b = w.body(c->body);
     hit.rigidbody = b ? b->comp : nullptr;
   }
-  hit.distance = cb.m_closestHitFraction * glm::length(to - origin);
+  hit.distance = cb.fraction * glm::length(to - origin);
   hit.point = origin + dir * hit.distance;
   hit.normal = math::normalized(vec(cb.normal));
   return hit.collider != nullptr;
