@@ -3,8 +3,8 @@
 // The ui module fills it (screen-space quads in window pixels, origin bottom left, y up, already
 // laid out and clipped to fill amounts); the desktop renderer draws it over the 3D view in order.
 // Notes: valid from the ui module's render phase until the next frame. While no renderer draws it
-//        (headless, the default) the interface is still laid out every frame but the list is
-//        left empty.
+//        (headless, the default) the list is left empty and the interface is laid out only when
+//        a pointer hit test asks for it.
 #include <cstdint>
 #include <memory>
 #include <string>

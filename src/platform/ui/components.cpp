@@ -15,8 +15,7 @@ class UiSystem : public Subsystem {
     if (draw2d::drawn()) {
       ui::build_draw_list(draw2d::current());
     } else {
-      draw2d::current().clear();
-      ui::layout();  // hit tests and rect reads still see this frame's layout
+      draw2d::current().clear();  // hit tests lay the interface out when they come
     }
   }
   void reset() override {
