@@ -35,6 +35,7 @@ constexpr float kSideBand = 0.2f;      // share of the width at each side where 
 constexpr double kLookAroundTime = 8;  // seconds an opponent that walked out of view is looked for
 constexpr float kScanStep = 12;        // pixels per frame the finger turns the view while looking
 constexpr double kIdleBeforeLook = 1;  // seconds with nothing in reach before the view is swept
+constexpr double kApproachWait = 4;    // the same while opponents show beyond reach: they walk in
 
 long long stored_cash() {
   if (!engine().scene()) return 0;
@@ -233,7 +234,7 @@ void Autoplay::play_level() {
   switch (phase_) {
     case Phase::level:
       if (in_hand && seconds_ - in_hand_since_ >= kSettleTime && seconds_ - still_since_ >= kStillTime) {
-        if (!reach_.empty() || seconds_ - in_reach_at_ >= kIdleBeforeLook) begin_drag();
+        if (!reach_.empty() || seconds_ - in_reach_at_ >= idle_before_look()) begin_drag();
       }
       break;
     case Phase::aiming:
@@ -268,6 +269,10 @@ void Autoplay::look() {
   sight::in_reach(seen_, reach_);
   if (!reach_.empty()) in_reach_at_ = seconds_;
 }
+
+// A sweep ends in a throw at nothing, so the view is not swept while opponents can be seen
+// coming, unless they keep out of reach.
+double Autoplay::idle_before_look() const { return seen_.empty() ? kIdleBeforeLook : kApproachWait; }
 
 // Which way to turn the view when nothing is in reach: where an opponent walked out of it of
 // late, else the way with more room for the finger, else the other way from last time.
@@ -323,7 +328,7 @@ void Autoplay::hold() {
   // Riding on, a release throws nothing; the time limit only guards against a stuck level.
   if (seconds_ - still_since_ < kStillTime || ++held_frames_ > kMaxHoldFrames) return release();
   if (!scanning_) {
-    if (seconds_ - in_reach_at_ < kIdleBeforeLook) return;
+    if (seconds_ - in_reach_at_ < idle_before_look()) return;
     scanning_ = true;
     scan_dir_ = look_direction(finger_x_);
   }

@@ -64,6 +64,7 @@ class Autoplay {
   void play_level();
   void look();
   int look_direction(float finger_x);
+  double idle_before_look() const;  // seconds with nothing in reach before the view is swept
   void begin_drag();
   void aim();
   bool out_of_reach() const;
