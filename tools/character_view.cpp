@@ -21,14 +21,9 @@
 #include "viewer.h"
 
 using namespace tb;
+using viewer::lit;
 
 namespace {
-
-std::shared_ptr<Material> lit(Color c) {
-  auto m = std::make_shared<Material>("lit");
-  m->set_color(c);
-  return m;
-}
 
 void floor(Scene& scene) {
   SceneObject& o = scene.create_object("Floor");

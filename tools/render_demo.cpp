@@ -14,14 +14,9 @@
 #include "viewer.h"
 
 using namespace tb;
+using viewer::lit;
 
 namespace {
-
-std::shared_ptr<Material> lit(Color c) {
-  auto m = std::make_shared<Material>("lit");
-  m->set_color(c);
-  return m;
-}
 
 MeshRenderer& shape(Scene& scene, const char* name, Primitive p, Vec3 pos, Vec3 scale, std::shared_ptr<Material> m,
                     Vec3 euler = Vec3(0)) {

@@ -8,9 +8,16 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/log/log.h"
+#include "platform/render/render.h"
 #include "platform/scene/engine.h"
 
 namespace tb::viewer {
+
+inline std::shared_ptr<Material> lit(Color c) {
+  auto m = std::make_shared<Material>("lit");
+  m->set_color(c);
+  return m;
+}
 
 inline Vec3 parse_vec(const char* text) {  // "x,y,z"
   Vec3 v(0);

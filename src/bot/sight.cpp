@@ -198,12 +198,6 @@ bool hammer_in_hand() {
 }
 
 // The hammer flies from the hand to the aim point and turns back there.
-std::vector<Target> in_reach() {
-  std::vector<Target> out;
-  in_reach(live_opponents(), out);
-  return out;
-}
-
 void in_reach(const std::vector<Target>& seen, std::vector<Target>& out) {
   out.clear();
   ThrowWeaponController* w = engine().scene() ? ThrowWeaponController::Instance().get() : nullptr;

@@ -33,12 +33,11 @@ bool gift_screen();
 Button* gift_button();
 std::optional<int> level_number();  // the number on the HUD's level label
 
-// On screen and standing, nearest first; the filling forms reuse the caller's storage.
+// On screen and standing, nearest first; the filling form reuses the caller's storage.
 void live_opponents(std::vector<Target>& out);
 std::vector<Target> live_opponents();
 // Those of `seen` the hammer's flight reaches, nearest first.
 void in_reach(const std::vector<Target>& seen, std::vector<Target>& out);
-std::vector<Target> in_reach();
 bool standing(const void* who);     // that opponent is alive and on its feet, seen or not
 bool hammer_in_hand();              // resting at its hand anchor
 std::optional<Vec2> crosshair(Vec3 at);  // where the throw line passes at the distance of `at`

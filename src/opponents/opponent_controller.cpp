@@ -2,6 +2,7 @@
 #include "opponents/opponent_controller.h"
 
 #include "audio/sound_manager.h"
+#include "camera/main_camera.h"
 #include "core/preferences.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
@@ -54,14 +55,6 @@ ShakeOptions camera_shake() {
   o.fade_out = true;
   o.mode = ShakeMode::full;
   return o;
-}
-
-Transform& camera_rig() {
-  Camera* cam = Camera::main();
-  if (!cam) raise_fault("no main camera");
-  Transform* rig = cam->transform().parent();
-  if (!rig) raise_fault("the main camera has no rig");
-  return *rig;
 }
 
 void set_active(Transform& holder, std::size_t index, bool on) { holder.child(index).object().set_active(on); }

@@ -1,6 +1,7 @@
 #include "weapon/throw_weapon_controller.h"
 
 #include "camera/follow_target.h"
+#include "camera/main_camera.h"
 #include "camera/wobble.h"
 #include "core/preferences.h"
 #include "core/reference_manager.h"
@@ -70,17 +71,7 @@ namespace {
 // Below this the weapon sits on the aim point and the direction to it means nothing.
 constexpr float kMinAimLength = 1e-4f;
 
-Camera& main_camera() {
-  Camera* cam = Camera::main();
-  if (!cam) raise_fault("no main camera");
-  return *cam;
-}
-
-FollowTarget& camera_rig_follow() {
-  Transform* rig = main_camera().transform().parent();
-  if (!rig) raise_fault("the main camera has no rig");
-  return rig->object().require_component<FollowTarget>();
-}
+FollowTarget& camera_rig_follow() { return camera_rig().object().require_component<FollowTarget>(); }
 
 Wobble& camera_wobble() { return main_camera().object().require_component<Wobble>(); }
 

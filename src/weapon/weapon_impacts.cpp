@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/sound_manager.h"
+#include "camera/main_camera.h"
 #include "core/layers.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
@@ -221,9 +222,7 @@ void ThrowWeaponController::HitOpponent(const Collision& contact) {
   OpponentController& p = above<OpponentController>(*curentOpponent, "OpponentController");
   p.moveTowardsPlayer = false;
   spawn(ReferenceManager::Instance()->LaserExplosion, contact.contacts.front().point);
-  Camera* cam = Camera::main();
-  if (!cam) raise_fault("no main camera");
-  const Vec3 f = cam->transform().forward();
+  const Vec3 f = main_camera().transform().forward();
   if (Animator* a = curentOpponent->get_component<Animator>()) a->set_enabled(false);
   SetPullBack();
   for (const Ref<Rigidbody>& bone : p.activeRagdollObjects) {

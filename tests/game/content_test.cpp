@@ -140,12 +140,7 @@ class ContentLoad : public ::testing::Test {
     engine().reset();
     resources::clear();
   }
-  std::string errors() const {
-    std::string all;
-    for (const auto& l : sandbox.lines)
-      if (l.level == LogLevel::error) all += l.text + "\n";
-    return all;
-  }
+  std::string errors() const { return sandbox.errors(); }
   testing::PrefsSandbox sandbox;
 };
 

@@ -47,12 +47,7 @@ class LevelPlay : public ::testing::Test {
     engine().reset();
     resources::clear();
   }
-  std::string errors() const {
-    std::string all;
-    for (const auto& l : sandbox.lines)
-      if (l.level == LogLevel::error) all += l.text + "\n";
-    return all;
-  }
+  std::string errors() const { return sandbox.errors(); }
   ThrowWeaponController& weapon() { return *ThrowWeaponController::Instance(); }
   Transform& view() { return *ReferenceManager::Instance()->fps_Holder; }
   OpponentsgroupManager* group(std::size_t i) {

@@ -44,6 +44,13 @@ class PrefsSandbox {
     return out;
   }
 
+  std::string errors() const {  // the error lines, one a line
+    std::string all;
+    for (const auto& l : lines)
+      if (l.level == LogLevel::error) all += l.text + "\n";
+    return all;
+  }
+
   int count(LogLevel level) const {
     int n = 0;
     for (const auto& l : lines) n += l.level == level;
