@@ -8,40 +8,48 @@
 
 namespace tb {
 
-Mat4 Transform::local_to_world() const { return refreshed().matrix; }
+Mat4 Transform::local_to_world() const { return matrix(); }
 
 Mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
 
 const WorldPose& Transform::world_pose() const { return refreshed(); }
 
-// Composed from the parent's kept values in the same order as a walk up the chain, so a kept
-// value equals a fresh one to the bit.
+// The kept values are composed from the parent's kept ones in the same order as a walk up the
+// chain, so they equal fresh ones to the bit. Pose and matrix are kept apart: most readers of
+// the pose never ask for the matrix.
 const WorldPose& Transform::refreshed() const {
-  if (!world_stale_) return world_;
-  const Mat4 local = math::trs(position_, rotation_, scale_);
+  if (!pose_stale_) return world_;
   if (const Transform* p = parent()) {
     const WorldPose& pp = p->refreshed();
     world_.position = pp.position + pp.rotation * (pp.scale * position_);
     world_.rotation = glm::normalize(pp.rotation * rotation_);
     world_.scale = pp.scale * scale_;
-    world_.matrix = pp.matrix * local;
   } else {
-    world_ = {position_, rotation_, scale_, local};
+    world_ = {position_, rotation_, scale_};
   }
-  world_stale_ = false;
+  pose_stale_ = false;
   return world_;
 }
 
+const Mat4& Transform::matrix() const {
+  if (!matrix_stale_) return matrix_;
+  const Mat4 local = math::trs(position_, rotation_, scale_);
+  const Transform* p = parent();
+  matrix_ = p ? p->matrix() * local : local;
+  matrix_stale_ = false;
+  return matrix_;
+}
+
 void Transform::parent_changed() const {
-  if (world_stale_) return;
-  world_stale_ = true;
+  if (pose_stale_ && matrix_stale_) return;
+  pose_stale_ = matrix_stale_ = true;
   ++stamp_;
   for (const auto& child : object().children()) child->transform().parent_changed();
 }
 
 Vec3 Transform::position() const {
   const Transform* p = parent();
-  return p ? Vec3(p->refreshed().matrix * Vec4(position_, 1.0f)) : position_;
+  return p ? Vec3(p->matrix() * Vec4(position_, 1.0f)) : position_;
 }
 
 void Transform::set_position(Vec3 world) {

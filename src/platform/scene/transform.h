@@ -14,13 +14,11 @@ namespace tb {
 
 enum class Space { self, world };
 
-// A world pose composed down the chain: position, rotation, the product of scales and the
-// local-to-world matrix.
+// A world pose composed down the chain: position, rotation and the product of scales.
 struct WorldPose {
   Vec3 position{0};
   Quat rotation{1, 0, 0, 0};
   Vec3 scale{1};
-  Mat4 matrix{1};
 };
 
 class Transform : public Component {
@@ -85,7 +83,8 @@ class Transform : public Component {
   void parent_changed() const;                      // the scene graph moved it: world values are stale
 
  private:
-  const WorldPose& refreshed() const;  // the kept world values, composed again if stale
+  const WorldPose& refreshed() const;  // the kept world pose, composed again if stale
+  const Mat4& matrix() const;          // the kept local-to-world matrix, likewise
   void moved() const {
     ++stamp_;
     generation::pose_changed();
@@ -96,7 +95,10 @@ class Transform : public Component {
   Quat rotation_{1, 0, 0, 0};
   Vec3 scale_{1};
   mutable WorldPose world_;
-  mutable bool world_stale_ = true;  // a stale transform has only stale descendants
+  mutable Mat4 matrix_{1};
+  // A transform with both stale has only such descendants: a change stops its walk there.
+  mutable bool pose_stale_ = true;
+  mutable bool matrix_stale_ = true;
   mutable std::uint32_t stamp_ = 0;
 };
 
