@@ -112,9 +112,11 @@ class GameManager : public Singleten<GameManager>, public OpponentTuning {
   void ShowHomeCutSceneOverHiddenLevel();
   void Upgrade(Component* btn, bool damage);
   bool OutcomeOpen(const char* what);  // books the level's one outcome
+  bool NoLevelToPlay();                // no level object could be made: Play and retry stay put
 
   bool outcomeBooked_ = false;
   bool giftUsed_ = false;
+  bool noLevelWarned_ = false;
   Ref<Image> giftCover_;  // the card the gift counter fills
 };
 

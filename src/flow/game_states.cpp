@@ -14,8 +14,17 @@
 
 namespace tb {
 
+bool GameManager::NoLevelToPlay() {
+  if (!autoLoad || currentLevel) return false;
+  // The load already logged why; a reload would only fail the same way, again and again.
+  if (!noLevelWarned_) log_warning("GameManager: there is no level to play; staying on the home screen");
+  noLevelWarned_ = true;
+  return true;
+}
+
 void GameManager::LoadFromTopToPlayBtn(Component* btn) {
   SoundManager::Play(&SoundManager::clickSound);
+  if (NoLevelToPlay()) return;
   if (btn)
     if (Button* b = btn->object().get_component<Button>()) b->interactable = false;
   Preferences& prefs = *Preferences::Instance();
@@ -85,6 +94,7 @@ void GameManager::OpenMainMenu() {
 void GameManager::NextLevel() { SceneReload(0); }
 
 void GameManager::LevelRetry(float del) {
+  if (NoLevelToPlay()) return;
   Preferences& prefs = *Preferences::Instance();
   log_info(prefs.BossLevel() ? "GameManager: retrying boss " + std::to_string(bossIndex)
                              : "GameManager: retrying level " + std::to_string(prefs.Level() + 1));

@@ -6,6 +6,8 @@
 #include "core/preferences.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
+#include "opponents/ballistic_throws.h"
+#include "opponents/player_harm.h"
 #include "platform/anim/anim.h"
 #include "platform/log/log.h"
 #include "platform/render/render.h"
@@ -156,17 +158,12 @@ void OpponentController::on_trigger_enter(BoxCollider& other) {
 
 void OpponentController::DamagePlayer() {
   GameManager& gm = *GameManager::Instance();
-  // A level already lost takes no more strikes, whoever is still swinging.
-  if (!alive || gm.gameFail) return;
+  // A level already decided takes no more strikes, whoever is still swinging: a strike between
+  // the finish line and its completion call must not leave the player with neither screen.
+  if (!alive || gm.gameFail || gm.levelCompleted) return;
   UiManager& ui = *UiManager::Instance();
-  SoundManager::Play(&SoundManager::pain4);
-  Show(ui.bloodScreen);
-  invoke(*this, "bloodScreenOff", gm.bloodBlinkTime);
   Image& filler = *ui.playerFiller;
-  filler.set_fill_amount(filler.fill_amount() - 1.0f / float(std::max(1, gm.otherLevelPlayerChances)));
-  SoundManager::Play(&SoundManager::bodyHit);
-  ui.PlayerHealthBarEffect();
-  if (filler.fill_amount() > 0.02f) {
+  if (LowerPlayerHealth(*this, gm.otherLevelPlayerChances) > 0.02f) {
     Tween::shake_position(camera_rig(), 0.5f, 0.05f, camera_shake());
     return;
   }
@@ -243,8 +240,13 @@ void OpponentController::SetChairParent() { chair->set_parent(weaponHolder.get()
 void OpponentController::ThrowChair() { invoke(*this, "Throw", 0.2f); }
 
 void OpponentController::Throw() {
-  // The chair's flight comes with the ballistic throws; until then a lifted chair stays held.
-  log_info("OpponentController: chair throw on " + object().path() + " waits for the ballistic throws");
+  ThrowAtTarget* flight = chair ? chair->object().get_component<ThrowAtTarget>() : nullptr;
+  if (!flight || !flight->canThrow) return;
+  if (Animator* a = animator()) {
+    a->set_bool("lift", false);
+    a->set_trigger("throw");
+  }
+  flight->set_enabled(true);
 }
 
 }  // namespace tb

@@ -149,6 +149,7 @@ class ThrowWeaponController : public Singleten<ThrowWeaponController> {
   Routine CollisionRoutine(Collision contact);
   Routine TriggerRoutine(Ref<BoxCollider> other);
   void OpponentHit(const Collision& contact);
+  bool MonsterHit(class MonsterController& m, SceneObject& struck, Vec3 point);  // true: defeated
   void KillStep(class OpponentController& o, SceneObject& struck);
   void HeadShotEffect(Vec3 point);
   void Arrive();

@@ -8,6 +8,10 @@
 #include "core/layers.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
+#include "core/preferences.h"
+#include "opponents/ballistic_throws.h"
+#include "opponents/explode_object.h"
+#include "opponents/monster_controller.h"
 #include "opponents/opponent_controller.h"
 #include "opponents/opponent_groups.h"
 #include "platform/haptics/haptics.h"
@@ -47,7 +51,8 @@ Routine ThrowWeaponController::CollisionRoutine(Collision contact) {
 
   if (layer == layers::kCivilian) {
     FriendController& friendly = above<FriendController>(struck, "FriendController");
-    if (!friendly.dead) {
+    // Once the level is won no strike loses it.
+    if (!friendly.dead && !gm.levelCompleted) {
       SetPullBack();
       stopsEnemies.raise();
       spawn(ReferenceManager::Instance()->opponentHit, point);
@@ -64,7 +69,28 @@ Routine ThrowWeaponController::CollisionRoutine(Collision contact) {
     }
   }
   if ((layer == layers::kDefault || layer == layers::kTurnBack) && !dragging) SetPullBack();
-  // Boss monster (19) and level-end carrier (16) contacts arrive with their own types.
+  // A lost level takes no more hits on the monster: contacts reach this component even after the
+  // loss ending has disabled it, and a late defeat would book the loss as a win.
+  if (layer == layers::kMonster && once6 && !pullBack && !gm.gameFail) {
+    MonsterController& m = above<MonsterController>(struck, "MonsterController");
+    if (MonsterHit(m, struck, point)) {
+      // Defeated: the body flies once its rigid body has become physical.
+      Ref<MonsterController> monster(&m);
+      const Vec3 direction = math::normalized(point - transform().position());
+      co_await wait_seconds(0.02f);
+      if (monster && monster->forcePoint) {
+        Rigidbody& body = *monster->forcePoint;
+        body.add_impulse(transform().up() * 65.0f);
+        body.add_impulse(direction * 100.0f);
+      }
+      gm.levelCompleted = true;
+      gm.LevelComplete(3);
+      SetPullBack();
+      co_await next_frame();
+      co_return;
+    }
+  }
+  // The level-end carrier (16) comes with the set pieces.
   if (layer == layers::kWall) {
     spawn(ReferenceManager::Instance()->wallHit, point);
     play(&SoundManager::wallBreak);
@@ -121,6 +147,11 @@ void ThrowWeaponController::OpponentHit(const Collision& contact) {
   o.standing = false;
   curentOpponent.reset(&self);
   if (TriggerIsHere* marker = self.get_component_in_children<TriggerIsHere>(true)) marker->object().set_active(false);
+  // A struck thrower drops what it still holds: the throw is off and the object shatters.
+  if (ThrowAtTarget* held = self.get_component_in_children<ThrowAtTarget>()) {
+    held->set_enabled(false);
+    if (ExplodeObject* shatter = held->object().get_component<ExplodeObject>()) shatter->set_enabled(true);
+  }
 
   // Wall behind the opponent, and what the body does.
   const Vec3 from = transform().position();
@@ -161,6 +192,68 @@ void ThrowWeaponController::OpponentHit(const Collision& contact) {
   }
   o.moveTowardsPlayer = false;
   if (auto slow = TimeManager::Instance()) slow->SLowDown(0.25f);
+}
+
+bool ThrowWeaponController::MonsterHit(MonsterController& m, SceneObject& struck, Vec3 point) {
+  once6 = false;
+  // The weapon passes through the monster for the rest of this flight.
+  object().require_component<BoxCollider>().is_trigger = true;
+  play(&SoundManager::bodyHit);
+  play(&SoundManager::monsterBossScream);
+  spawn(ReferenceManager::Instance()->bloodParticles, point + Vec3(0, 0, -0.15f));
+  haptics::heavy();
+  play(&SoundManager::hit2);
+  play(&SoundManager::pain3);
+
+  GameManager& gm = *GameManager::Instance();
+  const int i = Preferences::Instance()->LevelsIteration();
+  const bool b2 = m.monsterCategory == MonsterCategory::Monster_B2;
+  const float body = HammerPower / std::max(m.power, 1e-3f);
+  float share = body;
+  if (struck.tag() == "head") {
+    HeadShotEffect(point);
+    share = body * OpponentTuning::At(b2 ? gm.B2_HeadShotDamage : gm.B1_HeadShotDamage, i);
+  }
+  Image& bar = *m.filler;
+  bar.set_fill_amount(std::clamp(bar.fill_amount() - share, 0.0f, 1.0f));
+
+  if (bar.fill_amount() <= 0.5f && once7) {
+    once7 = false;
+    cash += m.reward;
+    play(&SoundManager::armourBreak);
+    ArmourReferences& armour = above<ArmourReferences>(m.object(), "ArmourReferences");
+    Transform* keep = ReferenceManager::Instance()->PLAYER->parent();
+    auto drop = [&](const ObjectRef& piece) {
+      piece->set_active(true);
+      piece->transform().set_parent(keep, true);
+      start_routine(*this, DeactivateObject(piece, 1.8f));
+    };
+    armour.bodySkin->set_active(false);
+    // The first monster wears no helmet.
+    if (armour.helmetSkin) armour.helmetSkin->set_active(false);
+    drop(armour.body);
+    if (b2) drop(armour.helmet);
+  }
+
+  if (bar.fill_amount() <= kKillFill) {
+    if (Canvas* canvas = bar.object().get_component_in_parent<Canvas>(true)) canvas->object().set_active(false);
+    if (Animator* a = struck.get_component_in_parent<Animator>(true)) a->set_enabled(false);
+    m.BankKro();
+    if (Rigidbody* force = m.forcePoint->object().get_component_in_parent<Rigidbody>(true)) force->is_kinematic = false;
+    return true;
+  }
+  if (Animator* a = m.anim.get()) {
+    a->rebind();
+    m.tween.pause();
+    a->set_trigger("hit");
+    a->set_layer_weight(a->get_layer_index("Legs"), 0);
+  } else {
+    m.tween.pause();
+  }
+  if (m.generateCo) stop_routine(m.generateCo);
+  m.generateCo = {};
+  SetPullBack();
+  return false;
 }
 
 void ThrowWeaponController::KillStep(OpponentController& o, SceneObject& struck) {

@@ -5,6 +5,8 @@
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
 #include "input/move_the_player.h"
+#include "opponents/ballistic_throws.h"
+#include "opponents/explode_object.h"
 #include "opponents/opponent_controller.h"
 #include "opponents/opponent_groups.h"
 #include "weapon/throw_weapon_controller.h"
@@ -23,19 +25,44 @@ void ThrowWeaponController::on_trigger_enter(BoxCollider& other) { start_routine
 
 Routine ThrowWeaponController::TriggerRoutine(Ref<BoxCollider> other) {
   SceneObject& o = other->object();
-  const bool armour = o.tag() == "armour";
-  // Ice blocks and held props need the blasts and the thrown items; they join with those.
-  if (o.layer() == layers::kBreakable && move) {
-    if (o.tag() == "vass") {
-      SoundManager::Play(&SoundManager::glassBreak);
-      other->set_enabled(false);
-    } else if (o.tag() == "chair") {
-      SoundManager::Play(&SoundManager::doorBreak);
-    }
-  }
-  if (armour) {
+  if (o.tag() == "armour") {
     co_await wait_seconds(0.08f);
     SoundManager::Play(&SoundManager::armourHit);
+  }
+  // Ice blocks come with the set pieces.
+  if (other && other->object().layer() == layers::kBreakable && move) {
+    SceneObject& prop = other->object();
+    if (prop.tag() == "vass") {
+      SoundManager::Play(&SoundManager::glassBreak);
+      other->set_enabled(false);
+    } else if (prop.tag() == "chair") {
+      SoundManager::Play(&SoundManager::doorBreak);
+    }
+    ExplodeObject* shatter = prop.get_component_in_parent<ExplodeObject>(true);
+    ThrowAtTarget* held = prop.parent() ? prop.parent()->get_component<ThrowAtTarget>() : nullptr;
+    if (shatter && held && prop.get_component_in_parent<ThrowAtTarget>(true)) {
+      // An opponent's held object, knocked out of the air: the thrower turns to the weapon and,
+      // once it has seen where it came from, walks at the player.
+      held->canThrow = false;
+      held->set_enabled(false);
+      shatter->set_enabled(true);
+      Ref<Transform> thrower = held->opponent;
+      if (thrower) {
+        const Vec3 at = transform().position();
+        thrower->look_at(Vec3(at.x, thrower->position().y, at.z));
+        if (Animator* a = thrower->object().get_component<Animator>()) a->set_bool("walk", true);
+      }
+      co_await wait_seconds(0.1f);
+      if (!dragging) SetPullBack();
+      co_await wait_seconds(2);
+      OpponentController* c = thrower ? thrower->object().get_component<OpponentController>() : nullptr;
+      // One killed in between stays down.
+      if (c && c->alive && c->health && c->health->fill_amount() > 0) {
+        const Vec3 player = ReferenceManager::Instance()->FPS->position();
+        thrower->look_at(Vec3(player.x, thrower->position().y, player.z));
+        c->moveTowardsPlayer = true;
+      }
+    }
   }
   co_await next_frame();
 }
@@ -53,10 +80,18 @@ void ThrowWeaponController::OpponentDetected(Transform& other) {
       o->moveTowardsPlayer = true;
       break;
     case OpponentType::Lamp:
-    case OpponentType::Vass:
-      // Throwers throw what they hold through the ballistic throws, which come later; without a
-      // held object they are roused without any action.
+    case OpponentType::Vass: {
+      // The thrower's own held object; a neighbour's must never be launched from its hands.
+      ThrowAtTarget* held = other.object().get_component_in_children<ThrowAtTarget>();
+      if (!held) break;
+      if (o->opponentType == OpponentType::Lamp) {
+        if (!oncee) break;
+        oncee = false;
+      }
+      if (a) a->set_trigger("throw");
+      held->set_enabled(true);
       break;
+    }
     case OpponentType::Chair: o->LiftChair(); break;
   }
 }

@@ -37,6 +37,8 @@ TB_COMPONENT(DetectPlayer) {
 
 void DetectPlayer::on_trigger_enter(BoxCollider& other) {
   if (other.object().tag() != "playerTrigger") return;
+  // A lost level has no finish: the first outcome raised decides.
+  if (GameManager::Instance()->gameFail) return;
   start_routine(*this, Ending(Ref<BoxCollider>(&other)));
 }
 

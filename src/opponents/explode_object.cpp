@@ -1,0 +1,70 @@
+#include "opponents/explode_object.h"
+
+#include "core/reference_manager.h"
+#include "flow/game_manager.h"
+#include "platform/physics/physics.h"
+#include "platform/random/random.h"
+#include "platform/render/render.h"
+#include "platform/scene/type_builder.h"
+
+namespace tb {
+
+TB_COMPONENT(ExplodeObject) {
+  t.field("objectParts", &ExplodeObject::objectParts);
+  t.field("force", &ExplodeObject::force);
+  t.field("MonsterLev", &ExplodeObject::MonsterLev);
+  t.method("MakeAllObjectsFall", &ExplodeObject::MakeAllObjectsFall);
+  t.method("SetVelocityToZero", &ExplodeObject::SetVelocityToZero);
+}
+
+namespace {
+
+// A random direction of unit length in the x-y plane.
+Vec3 planar_direction() {
+  Vec2 p = random::inside_unit_circle();
+  if (p.x * p.x + p.y * p.y < 1e-12f) p = Vec2(1, 0);
+  p = math::normalized(p);
+  return Vec3(p.x, p.y, 0);
+}
+
+}  // namespace
+
+void ExplodeObject::on_enable() {
+  ReferenceManager& refs = *ReferenceManager::Instance();
+  transform().set_parent(refs.PLAYER->parent(), true);
+  GameManager::Instance()->PlayParticles(*refs.fallOnGround, transform().position(), 2);
+  Transform& self = transform();
+  const std::size_t n = self.child_count();
+  objectParts.clear();
+  for (std::size_t i = MonsterLev ? 0 : 1; i < n; ++i) objectParts.emplace_back(&self.child(i).object());
+  if (!MonsterLev && n > 0) self.child(0).object().set_active(false);
+  for (std::size_t i = 0; i < n && i < objectParts.size(); ++i) {
+    SceneObject& piece = *objectParts[i];
+    Rigidbody* body = piece.get_component<Rigidbody>();
+    if (!body) body = &piece.add_component<Rigidbody>();
+    body->is_kinematic = false;
+    body->use_gravity = true;
+    if (MeshRenderer* mesh = piece.get_component<MeshRenderer>()) mesh->set_enabled(true);
+    body->collision_detection = CollisionDetection::continuous;
+    body->drag = 1;
+    body->angular_drag = 1;
+    piece.set_active(true);
+    body->add_impulse(planar_direction() * force);
+  }
+  invoke(*this, "SetVelocityToZero", 0.4f);
+}
+
+void ExplodeObject::MakeAllObjectsFall() {
+  const std::size_t n = transform().child_count();
+  for (std::size_t i = 0; i + 1 < n && i < objectParts.size(); ++i)
+    if (objectParts[i]) objectParts[i]->set_active(false);
+}
+
+void ExplodeObject::SetVelocityToZero() {
+  const std::size_t n = transform().child_count();
+  for (std::size_t i = 1; i + 1 < n && i < objectParts.size(); ++i)
+    if (objectParts[i])
+      if (Rigidbody* body = objectParts[i]->get_component<Rigidbody>()) body->set_velocity(Vec3(0));
+}
+
+}  // namespace tb

@@ -1,0 +1,23 @@
+#pragma once
+// ExplodeObject: shatters a held object, a boss item or a prop into its authored pieces each time
+// it is enabled. With MonsterLev every child is a piece; without it child 0 is the intact object
+// (hidden) and children 1.. are the pieces. The object moves under the player's holder first, so
+// the pieces do not follow the hand that held them.
+#include <vector>
+
+#include "platform/scene/scene.h"
+
+namespace tb {
+
+class ExplodeObject : public Component {
+ public:
+  std::vector<ObjectRef> objectParts;  // built when enabled
+  float force = 200;                   // impulse per piece
+  bool MonsterLev = false;
+
+  void on_enable() override;
+  void MakeAllObjectsFall();           // hides pieces 0 .. child count - 2
+  void SetVelocityToZero();            // stops pieces 1 .. child count - 2
+};
+
+}  // namespace tb

@@ -1,0 +1,134 @@
+#include "opponents/monster_controller.h"
+
+#include <string>
+
+#include "core/preferences.h"
+#include "core/reference_manager.h"
+#include "flow/game_manager.h"
+#include "opponents/ballistic_throws.h"
+#include "opponents/opponent_groups.h"
+#include "platform/content/content.h"
+#include "platform/log/log.h"
+#include "platform/random/random.h"
+#include "platform/scene/type_builder.h"
+#include "ui/ui_manager.h"
+#include "weapon/throw_weapon_controller.h"
+
+namespace tb {
+
+namespace {
+
+std::string check_monster(const MonsterController& m) {
+  if (!m.object().get_component<ArmourReferences>()) return "a monster needs ArmourReferences on its own object";
+  if (!m.object().get_component<Animator>()) return "a monster needs an Animator on its own object";
+  return "";
+}
+
+constexpr float kSpeedUp = 1.3f;      // the weapon flies faster against the boss
+constexpr float kItemLife = 5;        // seconds an item lives, whatever becomes of it
+
+}  // namespace
+
+TB_COMPONENT(MonsterController) {
+  t.field("power", &MonsterController::power);
+  t.field("reward", &MonsterController::reward);
+  t.field("monsterCategory", &MonsterController::monsterCategory);
+  t.field("rightHand", &MonsterController::rightHand, required);
+  t.field("forcePoint", &MonsterController::forcePoint, required);
+  t.field("moveDistance", &MonsterController::moveDistance);
+  t.field("moveDistanceTime", &MonsterController::moveDistanceTime);
+  t.field("filler", &MonsterController::filler, required);
+  t.field("generate", &MonsterController::generate);
+  t.method("StartAfterDelay", &MonsterController::StartAfterDelay);
+  t.method("ResetMonster", &MonsterController::ResetMonster);
+  t.method("BankKro", &MonsterController::BankKro);
+  t.check(check_monster);
+}
+
+void MonsterController::on_create() { log_info("MonsterController: " + object().path() + " created"); }
+
+void MonsterController::on_start() { invoke(*this, "StartAfterDelay", 0.002f); }
+
+void MonsterController::StartAfterDelay() {
+  GameManager& gm = *GameManager::Instance();
+  const int i = Preferences::Instance()->LevelsIteration();
+  switch (monsterCategory) {
+    case MonsterCategory::Monster_B2:
+      power = OpponentTuning::At(gm.B2_power, i);
+      reward = gm.B2_reward;
+      break;
+    case MonsterCategory::Monster_B1:
+      power = OpponentTuning::At(gm.B1_power, i);
+      reward = gm.B1_reward;
+      break;
+  }
+  UiManager& ui = *UiManager::Instance();
+  ui.OpponentsPanel().set_active(false);
+  ui.CashPanel().set_active(false);
+  ui.HealthBarFrame().set_active(true);
+
+  ThrowWeaponController& weapon = *ThrowWeaponController::Instance();
+  weapon.StopMovement();
+  weapon.bossLevel = true;
+  weapon.weaponThrowSpeed *= kSpeedUp;
+  weapon.weaponPullBackSpeed *= kSpeedUp;
+  weapon.movementLocked = false;
+
+  anim.reset(object().get_component<Animator>());
+  Transform& self = transform();
+  tween = Tween::move_axis(self, Axis::x, self.position().x - moveDistance, moveDistanceTime)
+              .set_loops(-1, LoopType::yoyo)
+              .set_link(*this);
+  generateCo = start_routine(*this, generateAndThrowItem());
+}
+
+Routine MonsterController::generateAndThrowItem() {
+  for (;;) {
+    if (!generate) {
+      co_await next_frame();
+      co_return;
+    }
+    const std::vector<ObjectRef>& items = ReferenceManager::Instance()->itemsToThrow;
+    if (items.empty()) raise_fault("itemsToThrow is empty: the monster has nothing to throw");
+    item = items[std::size_t(random::range_int(0, int(items.size())))];
+    item->set_tag("monsterWeapon");
+    SceneObject& copy = instantiate(*item, rightHand->position(), Quat(1, 0, 0, 0));
+    copy.transform().set_parent(&*rightHand, true);
+    currentItem.reset(&copy);
+    copy.add_component<ThrowAtTargeT>();
+    if (anim) anim->set_trigger("throw");
+    destroy(copy, kItemLife);
+    copy.set_active(true);
+    co_await wait_seconds(float(random::range_int(5, 8)));
+  }
+}
+
+void MonsterController::ResetMonster() {
+  if (anim) {
+    anim->rebind();
+    anim->set_layer_weight(anim->get_layer_index("Legs"), 1);
+  }
+  tween.play();
+  generateCo = start_routine(*this, generateAndThrowItem());
+}
+
+void MonsterController::BankKro() {
+  Preferences& prefs = *Preferences::Instance();
+  if (prefs.Level() + 1 == GameManager::Instance()->totalLevels) {
+    prefs.LevelsIteration(prefs.LevelsIteration() + 1);
+    // A stored counter past the last column starts over as well.
+    if (prefs.LevelsIteration() >= 3) {
+      prefs.LevelsIteration(0);
+      prefs.Level(0);
+    }
+  }
+  UiManager::Instance()->HealthBarFrame().set_active(false);
+  if (currentItem) destroy_now(*currentItem);
+  currentItem.reset(nullptr);
+  generate = false;
+  if (generateCo) stop_routine(generateCo);
+  generateCo = {};
+  tween.kill();
+}
+
+}  // namespace tb

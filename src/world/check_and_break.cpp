@@ -1,0 +1,33 @@
+#include "world/check_and_break.h"
+
+#include "core/layers.h"
+#include "flow/game_manager.h"
+#include "opponents/ballistic_throws.h"
+#include "opponents/explode_object.h"
+#include "platform/haptics/haptics.h"
+#include "platform/scene/type_builder.h"
+#include "weapon/throw_weapon_controller.h"
+
+namespace tb {
+
+TB_COMPONENT(CheckAndBreak) {
+  t.check(+[](const CheckAndBreak& c) -> std::string {
+    if (!c.object().get_component_in_parent<ExplodeObject>(true)) return "needs an ExplodeObject on it or above it";
+    return "";
+  });
+}
+
+void CheckAndBreak::on_trigger_enter(BoxCollider& other) {
+  const int layer = other.object().layer();
+  if (layer != layers::kLiveOpponent && layer != layers::kBreakable && layer != layers::kWeapon) return;
+  if (const auto& weapon = ThrowWeaponController::Instance(); weapon && !weapon->dragging) weapon->SetPullBack();
+  haptics::light();
+  if (ThrowAtTargeT* boss = object().get_component_in_parent<ThrowAtTargeT>(true)) boss->set_enabled(false);
+  if (ThrowAtTarget* held = object().get_component_in_parent<ThrowAtTarget>(true)) held->canThrow = false;
+  ExplodeObject* shatter = object().get_component_in_parent<ExplodeObject>(true);
+  if (!shatter) return;
+  shatter->set_enabled(true);
+  shatter->transform().set_parent(&GameManager::Instance()->transform(), true);
+}
+
+}  // namespace tb

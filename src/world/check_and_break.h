@@ -1,0 +1,14 @@
+#pragma once
+// CheckAndBreak: on a breakable item (a boss item, a held object). The weapon, a live opponent or
+// another breakable touching it shatters it and calls off its throw. Stays armed.
+#include "platform/physics/physics.h"
+#include "platform/scene/scene.h"
+
+namespace tb {
+
+class CheckAndBreak : public Component {
+ public:
+  void on_trigger_enter(BoxCollider& other) override;
+};
+
+}  // namespace tb
