@@ -67,6 +67,32 @@ TEST_F(GameFlowTest, LevelChoiceFromStoredProgress) {
   }
 }
 
+TEST_F(GameFlowTest, WithoutALevelPlayAndRetryStayOnTheHomeScreen) {
+  // After a level, with the next one missing (the odd boss is not authored here).
+  store([](Preferences& p) { p.Level(9); p.BossLevel(1); p.JustLoaded(-1); });
+  PlayScene s;
+  s.open();
+  ASSERT_FALSE(s.gm->currentLevel);
+  GameManager* gm = GameManager::Instance().get();
+  auto errors = [&] {
+    int n = 0;
+    for (const auto& l : sandbox.lines) n += l.level == LogLevel::error;
+    return n;
+  };
+  const int at_load = errors();
+  EXPECT_GT(at_load, 0);
+  for (int press = 0; press < 3; ++press) {
+    ASSERT_TRUE(ui::click(*ui::find_button("tapToPlay")));
+    headless::step(3);
+  }
+  s.gm->LevelRetry(0);
+  headless::step(3);
+  EXPECT_EQ(GameManager::Instance().get(), gm) << "no reload";
+  EXPECT_TRUE(s.ui->homeScreen->active_self());
+  EXPECT_TRUE(s.ui->mainMenu->active_self());
+  EXPECT_EQ(errors(), at_load) << "the missing level is reported once, at the load";
+}
+
 TEST_F(GameFlowTest, HomeStateHidesTheLevelAndPlayStartsItWithoutReload) {
   PlayScene s;
   Scene& scene = s.open();

@@ -194,6 +194,16 @@ TEST_F(WorldTest, FinishLineIgnoresEverythingButThePlayersTrigger) {
   EXPECT_TRUE(f.playerTrigger->enabled());
 }
 
+TEST_F(WorldTest, ALostLevelHasNoFinish) {
+  FinishScene f(1);
+  f.open();
+  f.gm->gameFail = true;  // lost on the last stretch, the rig still walking in
+  headless::step_seconds(3);
+  EXPECT_FALSE(f.gm->levelCompleted);
+  EXPECT_FALSE(f.spinner->enabled());
+  EXPECT_FALSE(f.heleCam->active_self());
+}
+
 TEST_F(WorldTest, EndingWithoutCiviliansStillLiftsOff) {
   FinishScene f(0);
   f.open();
