@@ -1,6 +1,6 @@
-// Level1 played by the bot headless, as `throwback --headless --autoplay` plays it: speed, the
-// whole frame against the raw Bullet step of the same world in the same run, allocations per
-// steady frame and resident memory.
+// Level1 and the first boss fight played by the bot headless, as `throwback --headless --autoplay`
+// plays them: speed, the whole frame against the raw Bullet step of the same world in the same
+// run, allocations per steady frame and resident memory. Argument 1 is the boss.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -70,16 +70,22 @@ double rss_mb() {
   return kb / 1024.0;
 }
 
-// The app's start-up from a fresh data directory: seed 1, the start scene, a bot for one level.
+// The app's start-up from a fresh data directory: seed 1, the start scene, a bot for one level,
+// or for the boss that follows the fifth level.
 class Level {
  public:
-  Level() {
+  explicit Level(bool boss = false) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tb_level_bench_XXXXXX").string();
     if (mkdtemp(tmpl.data())) dir_ = tmpl;
     tb::engine().reset();
     const std::string content = TB_SOURCE_DIR "/content";
     if (tb::content::root() != content) tb::content::set_root(content);
     tb::prefs::set_data_dir(dir_);
+    if (boss) {
+      tb::prefs::set_int("level", 4);
+      tb::prefs::set_int("bossLevel", 1);
+      tb::prefs::flush();
+    }
     tb::random::seed(1);
     std::string error;
     ok_ = tb::bot::open_start_scene(error);
@@ -122,7 +128,7 @@ void BM_LevelAutoplay(benchmark::State& state) {
   long long frames = 0;
   int won = 0, runs = 0;
   for (auto _ : state) {
-    Level level;
+    Level level(state.range(0) != 0);
     if (!level.ok()) {
       state.SkipWithError("no start scene");
       return;
@@ -143,13 +149,14 @@ void BM_LevelAutoplay(benchmark::State& state) {
   state.counters["us_per_frame"] = wall / double(frames) * 1e6;
   state.counters["won"] = double(won) / runs;
 }
-BENCHMARK(BM_LevelAutoplay)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelAutoplay)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Chunks of a second of play, each followed by as many raw Bullet steps of the very same world
 // as the chunk simulated. The raw steps move the world on a little; the game picks it up.
 void BM_LevelFrameVsRaw(benchmark::State& state) {
   constexpr int kChunk = 60;
-  auto level = std::make_unique<Level>();
+  const bool boss = state.range(0) != 0;
+  auto level = std::make_unique<Level>(boss);
   if (!level->ok() || !level->reach_play(120)) {
     state.SkipWithError("the level does not start");
     return;
@@ -161,7 +168,7 @@ void BM_LevelFrameVsRaw(benchmark::State& state) {
   for (auto _ : state) {
     if (level->player().done()) {
       level.reset();
-      level = std::make_unique<Level>();
+      level = std::make_unique<Level>(boss);
       if (!level->reach_play(120)) {
         state.SkipWithError("the level does not restart");
         return;
@@ -185,7 +192,7 @@ void BM_LevelFrameVsRaw(benchmark::State& state) {
   state.counters["bodies"] = world->getNumCollisionObjects();
   state.counters["ratio_vs_raw"] = ours / raw;
 }
-BENCHMARK(BM_LevelFrameVsRaw)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrameVsRaw)->Arg(0)->Arg(1)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // Allocations over 600 frames of a level in progress, and the memory held once it is loaded.
 void BM_LevelSteadyAllocs(benchmark::State& state) {

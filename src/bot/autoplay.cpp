@@ -88,7 +88,10 @@ Summary Autoplay::summary() const {
 
 void Autoplay::begin_attempt() {
   current_ = LevelResult{};
-  current_.number = sight::level_number().value_or(int(results_.size()) + 1);
+  current_.boss = sight::boss_level();
+  // The boss's label shows no number: the report names the level it follows, as stored.
+  const Preferences* stored = current_.boss ? Preferences::Instance().get() : nullptr;
+  current_.number = stored ? stored->Level() + 1 : sight::level_number().value_or(int(results_.size()) + 1);
   cash_at_start_ = stored_cash();
   attempt_start_ = seconds_;
   attempt_frame_ = frames_;
@@ -108,7 +111,8 @@ void Autoplay::end_attempt(bool won, std::string reason) {
     finger_down_ = false;
   }
   if (!current_.reason.empty())
-    log_warning("autoplay: level " + std::to_string(current_.number) + " failed: " + current_.reason);
+    log_warning(std::string("autoplay: ") + (current_.boss ? "boss " : "level ") + std::to_string(current_.number) +
+                " failed: " + current_.reason);
 }
 
 void Autoplay::report_attempt() {

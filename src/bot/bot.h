@@ -30,6 +30,7 @@ struct LevelResult {
   long long frames = 0;
   long long cash = 0;             // stored cash gained, collected reward and bonus included
   std::string reason;             // why a failed attempt failed; empty when the game said so
+  bool boss = false;              // a boss fight; number is the level it follows
 };
 
 struct Summary {
@@ -39,7 +40,8 @@ struct Summary {
   double sim_seconds = 0;
 };
 
-std::string level_line(const LevelResult& r);  // "level N: won|failed in S s (frames F), cash +C"
+// "level N: won|failed in S s (frames F), cash +C", or "boss N: ..." for the boss after level N.
+std::string level_line(const LevelResult& r);
 std::string summary_line(const Summary& s, double wall_seconds);  // "autoplay: played=P ... speed=X"
 
 class Autoplay {

@@ -6,7 +6,7 @@ namespace tb::bot {
 
 std::string level_line(const LevelResult& r) {
   char line[160];
-  std::snprintf(line, sizeof line, "level %d: %s in %.1f s (frames %lld), cash +%lld", r.number,
+  std::snprintf(line, sizeof line, "%s %d: %s in %.1f s (frames %lld), cash +%lld", r.boss ? "boss" : "level", r.number,
                 r.won ? "won" : "failed", r.seconds, r.frames, r.cash);
   return line;
 }

@@ -5,11 +5,15 @@
 #include <string>
 #include <utility>
 
+#include "opponents/ballistic_throws.h"
+#include "opponents/explode_object.h"
+#include "opponents/monster_controller.h"
 #include "opponents/opponent_controller.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/render/screen.h"
 #include "platform/ui/ui.h"
+#include "core/reference_manager.h"
 #include "ui/ui_manager.h"
 #include "weapon/throw_weapon_controller.h"
 
@@ -107,6 +111,34 @@ const std::vector<OpponentController*>& opponents(const Scene& scene) {
   return list;
 }
 
+const std::vector<MonsterController*>& monsters(const Scene& scene) {
+  static std::vector<MonsterController*> list;
+  scene.find_all_of(list);
+  return list;
+}
+
+bool fighting(const MonsterController& m) {
+  return m.enabled() && m.generate && m.filler && m.filler->fill_amount() > 0.02f;
+}
+
+// A thrown object counts from its release (it then rides with the player's body) until it
+// shatters or its flight is called off.
+bool in_flight(const Component& flight) {
+  const SceneObject& o = flight.object();
+  const Transform* parent = o.transform().parent();
+  const ExplodeObject* shatter = o.get_component<ExplodeObject>();
+  const auto& refs = ReferenceManager::Instance();
+  return flight.enabled() && o.active_in_hierarchy() && (!shatter || !shatter->enabled()) && refs && parent &&
+         parent == refs->PLAYER.get();
+}
+
+template <class Flight>
+const std::vector<Flight*>& flights(const Scene& scene) {
+  static std::vector<Flight*> list;
+  scene.find_all_of(list);
+  return list;
+}
+
 }  // namespace
 
 bool standing(const void* who) {
@@ -114,6 +146,8 @@ bool standing(const void* who) {
   if (!scene) return false;
   for (OpponentController* o : opponents(*scene))
     if (o == who) return on_feet(*o);
+  for (MonsterController* m : monsters(*scene))
+    if (m == who) return fighting(*m);
   return false;
 }
 
@@ -161,6 +195,12 @@ std::optional<int> level_number() {
   return n;
 }
 
+bool boss_level() {
+  UiManager* ui = ui_manager();
+  Text* label = ui ? ui->levelText.get() : nullptr;
+  return label && label->object().active_in_hierarchy() && label->text.rfind("BOSS", 0) == 0;
+}
+
 std::vector<Target> live_opponents() {
   std::vector<Target> out;
   live_opponents(out);
@@ -186,6 +226,28 @@ void live_opponents(std::vector<Target>& out) {
     if (!on_screen(s)) continue;
     out.push_back({point, Vec2(s.x, s.y), s.z, o, trunk});
   }
+  // The monster: its head when in view (a head shot counts several body shots), else its body.
+  for (MonsterController* m : monsters(*scene)) {
+    if (!fighting(*m) || !m->forcePoint) continue;
+    const SceneObject& body = m->object();
+    const Vec3 trunk = m->forcePoint->transform().position();
+    Vec3 point = trunk;
+    if (const SceneObject* head = tagged_below(body, "head")) {
+      const Vec3 h = head->transform().position();
+      if (on_screen(cam->world_to_screen(h)) && in_view(*cam, h, body)) point = h;
+    }
+    const Vec3 s = cam->world_to_screen(point);
+    if (on_screen(s)) out.push_back({point, Vec2(s.x, s.y), s.z, m, trunk});
+  }
+  // What flies at the player: struck in the air, it never lands.
+  auto flying = [&](const Component& f) {
+    if (!in_flight(f)) return;
+    const Vec3 at = f.transform().position();
+    const Vec3 s = cam->world_to_screen(at);
+    if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, &f, at});
+  };
+  for (ThrowAtTarget* f : flights<ThrowAtTarget>(*scene)) flying(*f);
+  for (ThrowAtTargeT* f : flights<ThrowAtTargeT>(*scene)) flying(*f);
   std::sort(out.begin(), out.end(), [](const Target& a, const Target& b) { return a.depth < b.depth; });
 }
 

@@ -32,8 +32,10 @@ Button* fail_button();              // retry
 bool gift_screen();
 Button* gift_button();
 std::optional<int> level_number();  // the number on the HUD's level label
+bool boss_level();                  // the HUD's level label reads BOSS
 
-// On screen and standing, nearest first; the filling form reuses the caller's storage.
+// On screen and standing, nearest first: opponents, the boss monster, and what flies at the
+// player; the filling form reuses the caller's storage.
 void live_opponents(std::vector<Target>& out);
 std::vector<Target> live_opponents();
 // Those of `seen` the hammer's flight reaches, nearest first.

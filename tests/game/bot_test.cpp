@@ -37,6 +37,8 @@ TEST(BotReport, LineFormats) {
   bot::LevelResult lost{4, false, 300, 18000, 0, "neither won nor failed within 300 s"};
   EXPECT_EQ(bot::level_line(won), "level 3: won in 42.2 s (frames 2535), cash +120");
   EXPECT_EQ(bot::level_line(lost), "level 4: failed in 300.0 s (frames 18000), cash +0");
+  bot::LevelResult boss{5, true, 31.5, 1890, 40, "", true};
+  EXPECT_EQ(bot::level_line(boss), "boss 5: won in 31.5 s (frames 1890), cash +40");
   bot::Summary s{2, 1, 1, 120, 20535, 342.25};
   EXPECT_EQ(bot::summary_line(s, 0.5),
             "autoplay: played=2 won=1 failed=1 cash=120 frames=20535 sim_seconds=342.25 wall_seconds=0.500 "
