@@ -7,7 +7,10 @@
 namespace tb {
 
 TB_COMPONENT(ReferenceManager) {
-  t.priority(-900).singleton();
+  t.priority(-900).singleton().check(+[](const ReferenceManager& r) -> std::string {
+    // The boss throws one of these at random; with none it would have nothing to throw.
+    return r.itemsToThrow.empty() ? "itemsToThrow needs at least one item template" : "";
+  });
   // In declared order; entries no component reads are optional.
   t.field("blurCam", &ReferenceManager::blurCam, required);
   t.field("nonBlurCam", &ReferenceManager::nonBlurCam, required);

@@ -17,7 +17,27 @@
 
 namespace tb {
 
+namespace {
+
+// A thrower must hold what it throws, laid out as the throw and the weapon expect.
+std::string check_held_objects(const OpponentController& o) {
+  const Transform* holder = o.weaponHolder.get();
+  const Transform* held = nullptr;
+  switch (o.opponentType) {
+    case OpponentController::OpponentType::Vass: held = holder && holder->child_count() > 0 ? &holder->child(0) : nullptr; break;
+    case OpponentController::OpponentType::Lamp: held = holder && holder->child_count() > 2 ? &holder->child(2) : nullptr; break;
+    case OpponentController::OpponentType::Chair: held = o.chair.get(); break;
+    default: return "";
+  }
+  if (!held) return "a thrower needs the object it throws (weaponHolder child 0 vase, 2 lamp, or chair)";
+  if (!held->object().get_component<ThrowAtTarget>()) return "the held object " + held->object().name() + " has no ThrowAtTarget";
+  return "";
+}
+
+}  // namespace
+
 TB_COMPONENT(OpponentController) {
+  t.check(check_held_objects);
   t.field("headHits", &OpponentController::headHits);
   t.field("power", &OpponentController::power);
   t.field("reward", &OpponentController::reward);
