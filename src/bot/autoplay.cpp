@@ -363,6 +363,13 @@ void Autoplay::aim() {
       return std::none_of(passed_over_.begin(), passed_over_.end(), [&](const PassedOver& p) { return p.who == t.who; });
     });
   };
+  // Something flying at the player comes before anyone standing: struck in the air it never lands.
+  if (!targets.empty() && targets.front().rank == 0 && (target == targets.end() || target->rank > 0)) {
+    target = targets.begin();
+    target_ = target->who;
+    have_ref_ = false;
+    scanning_ = false;
+  }
   if (target != targets.end() && out_of_reach()) {
     passed_over_.push_back({target_, seconds_ + kPassOverTime});
     // With the finger at the screen's edge only a new drag gets further: throw as close as it got.

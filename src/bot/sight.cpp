@@ -121,7 +121,7 @@ bool fighting(const MonsterController& m) {
   return m.enabled() && m.generate && m.filler && m.filler->fill_amount() > 0.02f;
 }
 
-// A thrown object counts from its release (it then rides with the player's body) until it
+// A thrown object counts from its release (it then rides with the player's rig) until it
 // shatters or its flight is called off.
 bool in_flight(const Component& flight) {
   const SceneObject& o = flight.object();
@@ -129,7 +129,14 @@ bool in_flight(const Component& flight) {
   const ExplodeObject* shatter = o.get_component<ExplodeObject>();
   const auto& refs = ReferenceManager::Instance();
   return flight.enabled() && o.active_in_hierarchy() && (!shatter || !shatter->enabled()) && refs && parent &&
-         parent == refs->PLAYER.get();
+         parent == refs->FPS.get();
+}
+
+// A thrower with its lamp, vase or chair still in hand, ready to throw.
+bool armed(const OpponentController& o) {
+  if (o.opponentType == OpponentType::Simple || o.opponentType == OpponentType::Baseball) return false;
+  const ThrowAtTarget* held = o.object().get_component_in_children<ThrowAtTarget>();
+  return held && held->canThrow && !in_flight(*held);
 }
 
 template <class Flight>
@@ -224,7 +231,7 @@ void live_opponents(std::vector<Target>& out) {
     }
     const Vec3 s = cam->world_to_screen(point);
     if (!on_screen(s)) continue;
-    out.push_back({point, Vec2(s.x, s.y), s.z, o, trunk});
+    out.push_back({point, Vec2(s.x, s.y), s.z, o, trunk, armed(*o) ? 1 : 2});
   }
   // The monster: its head when in view (a head shot counts several body shots), else its body.
   for (MonsterController* m : monsters(*scene)) {
@@ -244,11 +251,12 @@ void live_opponents(std::vector<Target>& out) {
     if (!in_flight(f)) return;
     const Vec3 at = f.transform().position();
     const Vec3 s = cam->world_to_screen(at);
-    if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, &f, at});
+    if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, &f, at, 0});
   };
   for (ThrowAtTarget* f : flights<ThrowAtTarget>(*scene)) flying(*f);
   for (ThrowAtTargeT* f : flights<ThrowAtTargeT>(*scene)) flying(*f);
-  std::sort(out.begin(), out.end(), [](const Target& a, const Target& b) { return a.depth < b.depth; });
+  std::sort(out.begin(), out.end(),
+            [](const Target& a, const Target& b) { return a.rank != b.rank ? a.rank < b.rank : a.depth < b.depth; });
 }
 
 bool hammer_in_hand() {

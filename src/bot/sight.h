@@ -18,6 +18,7 @@ struct Target {
   float depth = 0; // distance along the camera's forward
   const void* who = nullptr;  // identity only, to keep one target through a drag
   Vec3 trunk{0};   // the body's middle
+  int rank = 2;    // what to strike first: 0 flying at the player, 1 about to throw, 2 the rest
 };
 
 bool home_screen();                 // the Play button shows
@@ -34,8 +35,9 @@ Button* gift_button();
 std::optional<int> level_number();  // the number on the HUD's level label
 bool boss_level();                  // the HUD's level label reads BOSS
 
-// On screen and standing, nearest first: opponents, the boss monster, and what flies at the
-// player; the filling form reuses the caller's storage.
+// On screen and standing, by rank and then nearest first: what flies at the player, opponents
+// with something in hand to throw, then the rest (the boss monster among them); the filling form
+// reuses the caller's storage.
 void live_opponents(std::vector<Target>& out);
 std::vector<Target> live_opponents();
 // Those of `seen` the hammer's flight reaches, nearest first.

@@ -15,6 +15,7 @@
 #include "opponents/player_harm.h"
 #include "platform/anim/anim.h"
 #include "platform/haptics/haptics.h"
+#include "platform/log/log.h"
 #include "platform/path/path.h"
 #include "platform/scene/type_builder.h"
 #include "platform/tween/tween.h"
@@ -77,11 +78,12 @@ ShakeOptions rig_shake() {
 void pause_player() { ReferenceManager::Instance()->FPS->object().require_component<PathFollower>().pause(0); }
 
 // Flies `self` from where it is to the target point as it stands at release, in the frame of the
-// player's body, so the arc moves along with the player.
+// player's rig, so the arc moves along with the player. Not the body's frame: the body turns with
+// the aim, and an arc that swung with every drag could neither be struck nor land.
 Routine Flight(Ref<Transform> self, Ref<Transform> target, float angle, float gravity, float delay) {
   co_await wait_seconds(delay);
   if (!self || !target) co_return;
-  self->set_parent(&*ReferenceManager::Instance()->PLAYER, true);
+  self->set_parent(&*ReferenceManager::Instance()->FPS, true);
   const Vec3 from = self->position(), to = target->position();
   const BallisticArc arc = BallisticArc::For(math::distance(from, to), angle, gravity);
   if (math::distance(from, to) > 1e-4f) self->look_at(to, math::kUp);
@@ -151,6 +153,7 @@ void ThrowAtTarget::on_trigger_enter(BoxCollider& other) {
   once = false;
   GameManager& gm = *GameManager::Instance();
   const float left = LowerPlayerHealth(*this, gm.otherLevelPlayerChances);
+  log_info("ThrowAtTarget: " + object().name() + " hit the player, health " + std::to_string(left));
   OpponentController* thrower = opponent ? opponent->object().get_component<OpponentController>() : nullptr;
   Animator* a = opponent ? opponent->object().get_component<Animator>() : nullptr;
   if (left > 0) {
@@ -199,7 +202,9 @@ void ThrowAtTargeT::on_trigger_enter(BoxCollider& other) {
   if (other.object().tag() != "playerTrigger" || object().tag() != "monsterWeapon" || level_decided()) return;
   GameManager& gm = *GameManager::Instance();
   UiManager& ui = *UiManager::Instance();
-  if (LowerPlayerHealth(*this, gm.bossLevelPlayerChances) > 0) {
+  const float left = LowerPlayerHealth(*this, gm.bossLevelPlayerChances);
+  log_info("ThrowAtTargeT: " + object().name() + " hit the player, health " + std::to_string(left));
+  if (left > 0) {
     haptics::medium();
     Tween::shake_position(camera_rig(), 1, 0.12f, rig_shake());
     return;

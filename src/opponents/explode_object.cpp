@@ -31,7 +31,8 @@ Vec3 planar_direction() {
 
 void ExplodeObject::on_enable() {
   ReferenceManager& refs = *ReferenceManager::Instance();
-  transform().set_parent(refs.PLAYER->parent(), true);
+  // Pieces lie where they fell: in the world, not in a frame that rides or turns with the player.
+  transform().set_parent(nullptr, true);
   GameManager::Instance()->PlayParticles(*refs.fallOnGround, transform().position(), 2);
   Transform& self = transform();
   const std::size_t n = self.child_count();

@@ -1,8 +1,8 @@
 #pragma once
 // ExplodeObject: shatters a held object, a boss item or a prop into its authored pieces each time
 // it is enabled. With MonsterLev every child is a piece; without it child 0 is the intact object
-// (hidden) and children 1.. are the pieces. The object moves under the player's holder first, so
-// the pieces do not follow the hand that held them.
+// (hidden) and children 1.. are the pieces. The object moves out into the world first, so the
+// pieces do not follow the hand that held them.
 #include <vector>
 
 #include "platform/scene/scene.h"

@@ -15,6 +15,7 @@
 #include "opponents/opponent_controller.h"
 #include "opponents/opponent_groups.h"
 #include "platform/haptics/haptics.h"
+#include "platform/log/log.h"
 #include "platform/render/render.h"
 #include "ui/ui_manager.h"
 #include "weapon/throw_weapon_controller.h"
@@ -216,16 +217,17 @@ bool ThrowWeaponController::MonsterHit(MonsterController& m, SceneObject& struck
   }
   Image& bar = *m.filler;
   bar.set_fill_amount(std::clamp(bar.fill_amount() - share, 0.0f, 1.0f));
+  log_info("ThrowWeaponController: monster struck on " + struck.name() + ", health " + std::to_string(bar.fill_amount()));
 
   if (bar.fill_amount() <= 0.5f && once7) {
     once7 = false;
     cash += m.reward;
     play(&SoundManager::armourBreak);
     ArmourReferences& armour = above<ArmourReferences>(m.object(), "ArmourReferences");
-    Transform* keep = ReferenceManager::Instance()->PLAYER->parent();
+    // The loose armour falls in the world, clear of the swaying monster and of the turning view.
     auto drop = [&](const ObjectRef& piece) {
       piece->set_active(true);
-      piece->transform().set_parent(keep, true);
+      piece->transform().set_parent(nullptr, true);
       start_routine(*this, DeactivateObject(piece, 1.8f));
     };
     armour.bodySkin->set_active(false);

@@ -5,6 +5,7 @@
 #include "opponents/ballistic_throws.h"
 #include "opponents/explode_object.h"
 #include "platform/haptics/haptics.h"
+#include "platform/log/log.h"
 #include "platform/scene/type_builder.h"
 #include "weapon/throw_weapon_controller.h"
 
@@ -20,11 +21,15 @@ TB_COMPONENT(CheckAndBreak) {
 void CheckAndBreak::on_trigger_enter(BoxCollider& other) {
   const int layer = other.object().layer();
   if (layer != layers::kLiveOpponent && layer != layers::kBreakable && layer != layers::kWeapon) return;
+  // Once in pieces it is no obstacle: its trigger lingers where it broke, and must not turn the
+  // hammer back from there until it is cleared away.
+  ExplodeObject* shatter = object().get_component_in_parent<ExplodeObject>(true);
+  if (shatter && shatter->enabled()) return;
   if (const auto& weapon = ThrowWeaponController::Instance(); weapon && !weapon->dragging) weapon->SetPullBack();
   haptics::light();
+  log_info("CheckAndBreak: " + object().name() + " broken by " + other.object().name());
   if (ThrowAtTargeT* boss = object().get_component_in_parent<ThrowAtTargeT>(true)) boss->set_enabled(false);
   if (ThrowAtTarget* held = object().get_component_in_parent<ThrowAtTarget>(true)) held->canThrow = false;
-  ExplodeObject* shatter = object().get_component_in_parent<ExplodeObject>(true);
   if (!shatter) return;
   shatter->set_enabled(true);
   shatter->transform().set_parent(&GameManager::Instance()->transform(), true);

@@ -1,6 +1,7 @@
 #pragma once
 // CheckAndBreak: on a breakable item (a boss item, a held object). The weapon, a live opponent or
-// another breakable touching it shatters it and calls off its throw. Stays armed.
+// another breakable touching it shatters it and calls off its throw. Stays armed until it is in
+// pieces.
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
 

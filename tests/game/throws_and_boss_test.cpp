@@ -137,7 +137,7 @@ TEST_F(Throws, TheArcLandsOnTheTargetPointWithTheLaunchSpeedOfItsDistance) {
     }
     EXPECT_LT(math::distance(item.transform().position(), target), 0.1f);
     EXPECT_NEAR(highest, c.peak, 0.05f);
-    EXPECT_EQ(&item.transform().parent()->object(), &e->refs->PLAYER->object()) << "flown in the player's frame";
+    EXPECT_EQ(item.transform().parent(), e->refs->FPS.get()) << "flown in the rig's frame";
     destroy_now(item);
   }
 }
@@ -184,7 +184,7 @@ TEST_F(Throws, ALampKnockedOutOfTheAirShattersCostsNothingAndTheThrowerComesOn) 
   e->weapon->OpponentDetected(t.o->transform());
   run(1);  // released and flying
   SceneObject& lamp = t.lamp->object();
-  ASSERT_EQ(&lamp.transform().parent()->object(), &e->refs->PLAYER->object());
+  ASSERT_EQ(lamp.transform().parent(), e->refs->FPS.get());
 
   e->throw_out();
   e->weapon->transform().set_position({0, 1.5f, 5});  // well out on its flight
