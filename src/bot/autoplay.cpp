@@ -36,6 +36,9 @@ constexpr double kLookAroundTime = 8;  // seconds an opponent that walked out of
 constexpr float kScanStep = 12;        // pixels per frame the finger turns the view while looking
 constexpr double kIdleBeforeLook = 1;  // seconds with nothing in reach before the view is swept
 constexpr double kApproachWait = 4;    // the same while opponents show beyond reach: they walk in
+constexpr float kThrowerRange = 13;    // world units from the hand: a thrower this close throws soon
+constexpr double kArmedWait = 4;       // seconds the hammer is held for a thrower to let fly
+constexpr float kDangerRange = 3;      // world units: an opponent this close is struck, throw or none
 
 long long stored_cash() {
   if (!engine().scene()) return 0;
@@ -237,7 +240,7 @@ void Autoplay::play_level() {
   const double in_phase = seconds_ - phase_since_;
   switch (phase_) {
     case Phase::level:
-      if (in_hand && seconds_ - in_hand_since_ >= kSettleTime && seconds_ - still_since_ >= kStillTime) {
+      if (in_hand && seconds_ - in_hand_since_ >= kSettleTime && seconds_ - still_since_ >= kStillTime && !await_throw()) {
         if (!reach_.empty() || seconds_ - in_reach_at_ >= idle_before_look()) begin_drag();
       }
       break;
@@ -272,6 +275,27 @@ void Autoplay::look() {
   last_seen_ = seen_;
   sight::in_reach(seen_, reach_);
   if (!reach_.empty()) in_reach_at_ = seconds_;
+
+  const std::optional<Vec3> hand = sight::hand();
+  std::erase_if(armed_, [&](const Armed& a) {
+    return std::none_of(seen_.begin(), seen_.end(), [&](const sight::Target& t) { return t.who == a.who && t.rank == 1; });
+  });
+  for (const sight::Target& t : seen_) {
+    if (t.rank != 1 || !hand || math::distance(*hand, t.trunk) > kThrowerRange) continue;
+    if (std::none_of(armed_.begin(), armed_.end(), [&](const Armed& a) { return a.who == t.who; }))
+      armed_.push_back({t.who, seconds_});
+  }
+}
+
+// A thrower close by still holds what it will throw: the hammer waits in the hand to strike the
+// throw in the air, unless something already flies or an opponent is at arm's length. One that
+// keeps holding it is struck like anyone else after a while.
+bool Autoplay::await_throw() const {
+  const std::optional<Vec3> hand = sight::hand();
+  if (!hand) return false;
+  for (const sight::Target& t : reach_)
+    if (t.rank == 0 || math::distance(*hand, t.trunk) < kDangerRange) return false;
+  return std::any_of(armed_.begin(), armed_.end(), [&](const Armed& a) { return seconds_ - a.since < kArmedWait; });
 }
 
 // A sweep ends in a throw at nothing, so the view is not swept while opponents can be seen

@@ -108,6 +108,12 @@ class Autoplay {
   std::vector<PassedOver> passed_over_;  // targets found out of reach, for a while
   // What the bot saw this frame and the last, kept to reuse their storage.
   std::vector<sight::Target> seen_, last_seen_, reach_;
+  struct Armed {
+    const void* who;
+    double since;
+  };
+  std::vector<Armed> armed_;        // throwers close by with something in hand, and since when
+  bool await_throw() const;         // hold the hammer for a throw about to come
   int look_side_ = 0;               // -1 left, 1 right: where an opponent last walked out of view
   double look_side_at_ = -1e9;
   bool scanning_ = false;           // this drag sweeps the view to look for one

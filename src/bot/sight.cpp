@@ -121,15 +121,11 @@ bool fighting(const MonsterController& m) {
   return m.enabled() && m.generate && m.filler && m.filler->fill_amount() > 0.02f;
 }
 
-// A thrown object counts from its release (it then rides with the player's rig) until it
-// shatters or its flight is called off.
-bool in_flight(const Component& flight) {
-  const SceneObject& o = flight.object();
-  const Transform* parent = o.transform().parent();
-  const ExplodeObject* shatter = o.get_component<ExplodeObject>();
-  const auto& refs = ReferenceManager::Instance();
-  return flight.enabled() && o.active_in_hierarchy() && (!shatter || !shatter->enabled()) && refs && parent &&
-         parent == refs->FPS.get();
+// A thrown object counts from its release until it lands, shatters or its flight is called off.
+template <class Flight>
+bool in_flight(const Flight& flight) {
+  const ExplodeObject* shatter = flight.object().template get_component<ExplodeObject>();
+  return flight.Flying() && flight.object().active_in_hierarchy() && (!shatter || !shatter->enabled());
 }
 
 // A thrower with its lamp, vase or chair still in hand, ready to throw.
@@ -247,7 +243,7 @@ void live_opponents(std::vector<Target>& out) {
     if (on_screen(s)) out.push_back({point, Vec2(s.x, s.y), s.z, m, trunk});
   }
   // What flies at the player: struck in the air, it never lands.
-  auto flying = [&](const Component& f) {
+  auto flying = [&](const auto& f) {
     if (!in_flight(f)) return;
     const Vec3 at = f.transform().position();
     const Vec3 s = cam->world_to_screen(at);
@@ -265,6 +261,13 @@ bool hammer_in_hand() {
   if (!w || !w->enabled() || !w->object().active_in_hierarchy()) return false;
   Transform* hand = w->weaponPosition.get();
   return hand && math::distance(hand->position(), w->transform().position()) < 0.01f;
+}
+
+std::optional<Vec3> hand() {
+  ThrowWeaponController* w = engine().scene() ? ThrowWeaponController::Instance().get() : nullptr;
+  Transform* at = w ? w->weaponPosition.get() : nullptr;
+  if (!at) return std::nullopt;
+  return at->position();
 }
 
 // The hammer flies from the hand to the aim point and turns back there.

@@ -44,6 +44,7 @@ std::vector<Target> live_opponents();
 void in_reach(const std::vector<Target>& seen, std::vector<Target>& out);
 bool standing(const void* who);     // that opponent is alive and on its feet, seen or not
 bool hammer_in_hand();              // resting at its hand anchor
+std::optional<Vec3> hand();         // where the hammer rests
 std::optional<Vec2> crosshair(Vec3 at);  // where the throw line passes at the distance of `at`
 Vec2 screen_size();
 std::optional<Vec3> eye();          // the main camera's position: the view rides while it moves

@@ -84,6 +84,7 @@ Routine Flight(Ref<Transform> self, Ref<Transform> target, float angle, float gr
   co_await wait_seconds(delay);
   if (!self || !target) co_return;
   self->set_parent(&*ReferenceManager::Instance()->FPS, true);
+  log_info("flight: " + self->object().name() + " released");
   const Vec3 from = self->position(), to = target->position();
   const BallisticArc arc = BallisticArc::For(math::distance(from, to), angle, gravity);
   if (math::distance(from, to) > 1e-4f) self->look_at(to, math::kUp);
@@ -143,13 +144,24 @@ void ThrowAtTarget::on_start() {
   flight_ = start_routine(*this, Flight(myTransform, Target, firingAngle, gravity, initialDelay));
 }
 
+// Out of the hand and not yet down: the flight runs and the object rides with the rig.
+static bool flying(const Component& c, RoutineHandle flight) {
+  const Transform* parent = c.transform().parent();
+  return flight && engine().routines().running(flight) && parent && parent == ReferenceManager::Instance()->FPS.get();
+}
+
+bool ThrowAtTarget::Flying() const { return flying(*this, flight_); }
+bool ThrowAtTargeT::Flying() const { return flying(*this, flight_); }
+
 void ThrowAtTarget::on_disable() {
   if (flight_) stop_routine(flight_);
   flight_ = {};
 }
 
 void ThrowAtTarget::on_trigger_enter(BoxCollider& other) {
-  if (other.object().tag() != "playerTrigger" || !once || level_decided()) return;
+  // Contacts reach a disabled component too: an object knocked away as it reached the player
+  // has been struck first and costs nothing.
+  if (other.object().tag() != "playerTrigger" || !once || !canThrow || level_decided()) return;
   once = false;
   GameManager& gm = *GameManager::Instance();
   const float left = LowerPlayerHealth(*this, gm.otherLevelPlayerChances);
@@ -200,6 +212,8 @@ void ThrowAtTargeT::StopFlight() {
 
 void ThrowAtTargeT::on_trigger_enter(BoxCollider& other) {
   if (other.object().tag() != "playerTrigger" || object().tag() != "monsterWeapon" || level_decided()) return;
+  // Broken in the air before it got here: it costs nothing.
+  if (const ExplodeObject* shatter = object().get_component<ExplodeObject>(); shatter && shatter->enabled()) return;
   GameManager& gm = *GameManager::Instance();
   UiManager& ui = *UiManager::Instance();
   const float left = LowerPlayerHealth(*this, gm.bossLevelPlayerChances);

@@ -49,6 +49,8 @@ class ThrowAtTarget : public Component {
   void on_trigger_enter(BoxCollider& other) override;
   void bloodScreenOff();
 
+  bool Flying() const;           // between release and landing
+
  private:
   RoutineHandle flight_;
 };
@@ -69,6 +71,7 @@ class ThrowAtTargeT : public Component {
   void bloodScreenOff();
 
   void StopFlight();
+  bool Flying() const;           // between release and landing
 
  private:
   RoutineHandle flight_;

@@ -1,6 +1,7 @@
 // The weapon's trigger routine and its side of the fight at a group: rousing, stop zones,
 // standing struck survivors up, releasing carried opponents and the cleared group's bystanders.
 #include "audio/sound_manager.h"
+#include "platform/log/log.h"
 #include "core/layers.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
@@ -43,6 +44,7 @@ Routine ThrowWeaponController::TriggerRoutine(Ref<BoxCollider> other) {
     if (shatter && held && prop.get_component_in_parent<ThrowAtTarget>(true)) {
       // An opponent's held object, knocked out of the air: the thrower turns to the weapon and,
       // once it has seen where it came from, walks at the player.
+      log_info("weapon: knocked " + held->object().name() + " out of the air");
       held->canThrow = false;
       held->set_enabled(false);
       shatter->set_enabled(true);

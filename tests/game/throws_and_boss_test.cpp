@@ -204,6 +204,9 @@ TEST_F(Throws, ALampKnockedOutOfTheAirShattersCostsNothingAndTheThrowerComesOn) 
   EXPECT_TRUE(t.o->moveTowardsPlayer) << "disarmed, the thrower walks at the player";
   run(3);
   EXPECT_EQ(health(), 1);
+  // Struck just as it reached the player: the contact still comes, to the disabled throw.
+  t.lamp->on_trigger_enter(*playerTrigger);
+  EXPECT_EQ(health(), 1);
 }
 
 TEST_F(Throws, AStruckThrowerDropsWhatItHoldsBeforeItIsThrown) {
