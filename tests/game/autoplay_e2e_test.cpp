@@ -15,10 +15,10 @@
 namespace tb {
 namespace {
 
-// The five normal levels before the first boss.
+// The five normal levels and the first boss.
 constexpr int kLevels = 5;
 
-TEST(AutoplayE2E, WinsTheFirstFiveLevelsAndStoresTheProgress) {
+TEST(AutoplayE2E, WinsTheFirstFiveLevelsAndTheBossAndStoresTheProgress) {
   engine().reset();
   testing::PrefsSandbox sandbox;
   content::set_root(TB_SOURCE_DIR "/content");
@@ -26,7 +26,7 @@ TEST(AutoplayE2E, WinsTheFirstFiveLevelsAndStoresTheProgress) {
   ASSERT_TRUE(scenes::load(scenes::start_scene()));
 
   bot::Config c;
-  c.levels = kLevels;
+  c.levels = kLevels + 1;
   bot::Autoplay player(c);
   for (long long f = 0; !player.done() && f < 20 * 60 * 60; ++f) {
     player.before_frame();
@@ -35,20 +35,22 @@ TEST(AutoplayE2E, WinsTheFirstFiveLevelsAndStoresTheProgress) {
   }
   ASSERT_TRUE(player.done());
   const auto& results = player.results();
-  ASSERT_EQ(results.size(), std::size_t(kLevels));
+  ASSERT_EQ(results.size(), std::size_t(kLevels + 1));
   long long cash = 0;
-  for (int i = 0; i < kLevels; ++i) {
-    EXPECT_TRUE(results[i].won) << "level " << i + 1 << ": " << results[i].reason;
-    EXPECT_EQ(results[i].number, i + 1);
+  for (int i = 0; i <= kLevels; ++i) {
+    EXPECT_TRUE(results[i].won) << "attempt " << i + 1 << ": " << results[i].reason;
+    EXPECT_EQ(results[i].number, std::min(i + 1, kLevels));
+    EXPECT_EQ(results[i].boss, i == kLevels);
     cash += results[i].cash;
   }
   Preferences& prefs = *Preferences::Instance();
-  // The fifth win keeps Level where it is and marks the boss as next.
-  EXPECT_EQ(prefs.Level(), kLevels - 1);
-  EXPECT_EQ(prefs.BossLevel(), 1);
+  // The boss after the fifth level leaves the sixth to play next.
+  EXPECT_EQ(prefs.Level(), kLevels);
+  EXPECT_EQ(prefs.BossLevel(), 0);
+  EXPECT_EQ(prefs.LevelsIteration(), 0);
   EXPECT_EQ(prefs.Cash(), cash);
   EXPECT_GT(cash, 0);
-  EXPECT_EQ(prefs.GiftIndex(), 0);  // card 0 is only uncovered until its boss falls
+  EXPECT_EQ(prefs.GiftIndex(), 2);  // the boss unlocked the first gift, and it was used
   for (const auto& l : sandbox.lines) EXPECT_NE(l.level, LogLevel::error) << l.text;
   engine().reset();
   resources::clear();
