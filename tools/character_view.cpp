@@ -1,7 +1,10 @@
-// Looks at the figure templates without the game: every Characters/ template in a row on a
-// floor, playing one animator state.
+// Looks at the figure templates without the game: every figure template in a row on a floor,
+// playing one animator state. --only picks templates (a figure's name, or any resource path such
+// as Characters/MonsterB2 or Items/BossRock; repeatable), --held dresses the opponents with the
+// vase, bat, lamp or chair, --controller plays another animator controller, --gap spaces the row.
 //   tb_character_view [--frames N] [--screenshot FILE] [--hidden] [--bool NAME] [--trigger NAME]
-//                     [--eye x,y,z] [--target x,y,z] [--only NAME]
+//                     [--eye x,y,z] [--target x,y,z] [--only NAME] [--held vase|bat|lamp|chair]
+//                     [--controller NAME] [--gap G] [--fov DEGREES]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +13,7 @@
 
 #include "chargen/chargen.h"
 #include "core/reference_manager.h"
+#include "opponents/monster_controller.h"
 #include "opponents/opponent_controller.h"
 #include "opponents/opponent_groups.h"
 #include "platform/anim/anim.h"
@@ -53,7 +57,9 @@ void lights(Scene& scene) {
 
 int main(int argc, char** argv) {
   int frames = 60;
-  std::string shot, only;
+  std::string shot, held, controller;
+  std::vector<std::string> only;
+  float gap = 1.3f, fov = 50;
   bool hidden = false;
   std::vector<std::string> bools, triggers;
   Vec3 eye(0, 3.0f, 12.0f), target(0, 1.2f, 0);
@@ -63,7 +69,11 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--hidden")) hidden = true;
     else if (!std::strcmp(argv[i], "--bool") && i + 1 < argc) bools.push_back(argv[++i]);
     else if (!std::strcmp(argv[i], "--trigger") && i + 1 < argc) triggers.push_back(argv[++i]);
-    else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
+    else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only.push_back(argv[++i]);
+    else if (!std::strcmp(argv[i], "--held") && i + 1 < argc) held = argv[++i];
+    else if (!std::strcmp(argv[i], "--controller") && i + 1 < argc) controller = argv[++i];
+    else if (!std::strcmp(argv[i], "--gap") && i + 1 < argc) gap = float(std::atof(argv[++i]));
+    else if (!std::strcmp(argv[i], "--fov") && i + 1 < argc) fov = float(std::atof(argv[++i]));
     else if (!std::strcmp(argv[i], "--eye") && i + 1 < argc) eye = viewer::parse_vec(argv[++i]);
     else if (!std::strcmp(argv[i], "--target") && i + 1 < argc) target = viewer::parse_vec(argv[++i]);
   }
@@ -73,8 +83,10 @@ int main(int argc, char** argv) {
   lights(scene);
   floor(scene);
   std::vector<std::string> paths = tbgen::character_templates();
-  if (!only.empty()) paths = {"Characters/" + only};
-  const float gap = 1.3f;
+  if (!only.empty()) {
+    paths.clear();
+    for (const std::string& o : only) paths.push_back(o.find('/') == std::string::npos ? "Characters/" + o : o);
+  }
   for (std::size_t i = 0; i < paths.size(); ++i) {
     SceneObject* t = resources::load(paths[i]);
     if (!t) return 1;
@@ -83,17 +95,24 @@ int main(int argc, char** argv) {
     // The fight is not here: only the look and the animator run.
     for (auto* c : f.get_components_in_children<OpponentController>(true)) c->set_enabled(false);
     for (auto* c : f.get_components_in_children<SetRef>(true)) c->set_enabled(false);
+    for (auto* c : f.get_components_in_children<MonsterController>(true)) c->set_enabled(false);
     if (Animator* a = f.get_component<Animator>()) {
+      if (!controller.empty())
+        a->set_controller(std::static_pointer_cast<AnimatorController>(resources::load_asset("animator", controller)));
       for (const auto& b : bools) a->set_bool(b, true);
       for (const auto& t : triggers) a->set_trigger(t);
     }
-    if (auto* bat = f.find_child("Hips/Spine/ArmR/weaponHolder/bat"); bat && i % 2) bat->set_active(true);
+    if (held.empty()) {
+      if (auto* bat = f.find_child("Hips/Spine/ArmR/weaponHolder/bat"); bat && i % 2) bat->set_active(true);
+    } else if (auto* o = f.find_child(held == "chair" ? "chair" : "Hips/Spine/ArmR/weaponHolder/" + held)) {
+      o->set_active(true);
+    }
   }
   SceneObject& cam = scene.create_object("Main Camera");
   cam.set_tag("MainCamera");
   cam.transform().set_position(eye);
   cam.transform().look_at(target);
   auto& camera = cam.add_component<Camera>();
-  camera.fov = 50;
+  camera.fov = fov;
   return viewer::run(*host, frames, shot);
 }

@@ -1,5 +1,6 @@
 // The committed content is what the generators make, and it loads: the validator finds nothing,
-// both scenes and every level come up in the headless driver without an error line.
+// both scenes and every level come up in the headless driver without an error line, the boss
+// levels put their monster in reach, its items land and break, and its fight lasts a few shots.
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -12,6 +13,15 @@
 #include "platform/content/content.h"
 #include "platform/headless/driver.h"
 #include "core/preferences.h"
+#include "core/reference_manager.h"
+#include "flow/game_manager.h"
+#include "opponents/ballistic_throws.h"
+#include "opponents/explode_object.h"
+#include "opponents/monster_controller.h"
+#include "platform/prefs/prefs.h"
+#include "platform/render/render.h"
+#include "ui/ui_manager.h"
+#include "world/check_and_break.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/type_info.h"
 #include "platform/ui/ui.h"
@@ -37,7 +47,8 @@ TEST(GeneratedContent, CommittedFilesMatchTheGenerators) {
   tbgen::Output out;
   tbgen::build_scene_content(out, total);
   ASSERT_TRUE(tbgen::build_levels(kLevels, out, error)) << error;
-  ASSERT_GE(out.files.count("resources/FinalizedLevels/Level5.json"), 1u);
+  for (const char* level : {"Level5", "MonsterB1", "MonsterB2"})
+    ASSERT_GE(out.files.count(std::string("resources/FinalizedLevels/") + level + ".json"), 1u) << level;
 
   std::string tmpl = (fs::temp_directory_path() / "tb_gen_XXXXXX").string();
   const fs::path dir = mkdtemp(tmpl.data());
@@ -62,6 +73,16 @@ TEST(GeneratedContent, LevelDescriptionsAreChecked) {
       {"theme Theme1\nroute 0 0, 0 10\narch 4", "arch"},
       {"theme Theme1\nroute 0 0, 0 10\nlava 3", "unknown key 'lava'"},
       {"theme Theme1\nroute 0 0, 0 10\nsounds 2 1", "a sound is an id and two numbers"},
+      {"theme Theme1\nroute 0 0, 0 30\ngroup 0  E1 sofa 0 12", "unknown held object 'sofa'"},
+      {"theme Theme1\nroute 0 0, 0 30\ngroup 0  E1 vase bat 0 12", "line 3"},
+      // Out of the weapon's reach, or so close that nothing can be done about what is thrown.
+      {"theme Theme1\nroute 0 0, 0 30\ngroup 0  E1 chair 0 15", "8 to 11 from the stop"},
+      {"theme Theme1\nroute 0 0, 0 30\ngroup 0  E1 vase 1 9", "8 to 11 from the stop"},
+      {"theme Theme1\nroute 0 0, 0 30, 0 60\ngroup 0  E1 lamp 0 12\ngroup 1  E2 lamp 0 12", "one lamp a level"},
+      {"theme BossEnv\nroute 0 0, 0 1\nmonster B3 2 9", "unknown monster 'B3'"},
+      {"theme BossEnv\nroute 0 0, 0 1\nmonster B1 2 14", "6 to 11 ahead"},
+      {"theme BossEnv\nroute 0 0, 0 1\nmonster B1 2 9\nmonster B2 2 9", "one monster"},
+      {"theme BossEnv\nroute 0 0, 0 30\nmonster B1 2 9\ngroup 0  E1 0 9", "no groups"},
   };
   for (const auto& c : cases) {
     tbgen::Output out;
@@ -80,6 +101,28 @@ TEST(GeneratedContent, LevelDescriptionsAreChecked) {
   EXPECT_FALSE(tbgen::build_levels(dir.string(), out, error));
   EXPECT_NE(error.find("Level2.txt is missing"), std::string::npos) << error;
   EXPECT_EQ(tbgen::count_levels(dir.string(), error), 0);
+
+  // A refused line names its file; the boss levels are loaded by name, so both must be there and
+  // no other name is taken.
+  const std::string good = "theme Theme1\nroute 0 0, 0 10\n", boss = "theme BossEnv\nroute 0 0, 0 1\nmonster B1 2 9\n";
+  const struct {
+    std::vector<std::pair<const char*, std::string>> files;
+    const char* error;
+  } dirs[] = {
+      {{{"Level1.txt", good}, {"Level2.txt", good + "props sofa 1 2\n"}, {"MonsterB1.txt", boss}, {"MonsterB2.txt", boss}},
+       "Level2.txt: line 3: unknown prop 'sofa'"},
+      {{{"Level1.txt", good}, {"MonsterB1.txt", boss}, {"MonsterB2.txt", boss + "monster B2 0 30\n"}}, "MonsterB2.txt: line 4"},
+      {{{"Level1.txt", good}, {"MonsterB1.txt", boss}}, "MonsterB2.txt is missing"},
+      {{{"Level1.txt", good}, {"MonsterB1.txt", boss}, {"MonsterB2.txt", boss}, {"Boss.txt", boss}}, "Boss.txt is neither"},
+  };
+  for (const auto& d : dirs) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& [name, text] : d.files) std::ofstream(dir / name) << text;
+    tbgen::Output built;
+    EXPECT_FALSE(tbgen::build_levels(dir.string(), built, error)) << d.error;
+    EXPECT_NE(error.find(d.error), std::string::npos) << d.error << " / " << error;
+  }
   fs::remove_all(dir);
 }
 
@@ -129,6 +172,32 @@ TEST(GeneratedContent, BindingsNameDeclaredMethods) {
   EXPECT_GE(bindings, 10);
 }
 
+// What an opponent holds dresses it as the type the game reads, letter for letter.
+TEST(GeneratedContent, WhatAnOpponentHoldsDressesIt) {
+  tbgen::Output out;
+  std::string error;
+  ASSERT_TRUE(tbgen::build_level("LevelX",
+                                 "theme Theme1\nroute 0 0, 0 30\n"
+                                 "group 0  E1 lamp -1 12, E2 vase 1 12, E3 chair 0 12.5, E1 bat 1 10, E2 -1 9\n",
+                                 out, error))
+      << error;
+  const auto level = nlohmann::json::parse(out.files.at("resources/FinalizedLevels/LevelX.json"));
+  const nlohmann::json* enemies = find_path(level["children"], "Encounters/Group0/Enemies");
+  ASSERT_NE(enemies, nullptr);
+  const char* types[] = {"Lamp", "Vass", "Chair", "Baseball", nullptr};
+  ASSERT_EQ((*enemies)["children"].size(), std::size(types));
+  for (std::size_t i = 0; i < std::size(types); ++i) {
+    const nlohmann::json& o = (*enemies)["children"][i];
+    if (!types[i]) {
+      EXPECT_FALSE(o.contains("overrides")) << o.dump();
+      continue;
+    }
+    ASSERT_TRUE(o.contains("overrides")) << o.dump();
+    EXPECT_EQ(o["overrides"][0]["type"], "OpponentController");
+    EXPECT_EQ(o["overrides"][0]["fields"]["opponentType"], types[i]);
+  }
+}
+
 class ContentLoad : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -158,8 +227,9 @@ TEST_F(ContentLoad, EveryLevelInstantiates) {
   std::string error;
   const int total = tbgen::count_levels(kLevels, error);
   ASSERT_GE(total, 5) << error;
-  for (int i = 1; i <= total; ++i) {
-    const std::string path = "FinalizedLevels/Level" + std::to_string(i);
+  std::vector<std::string> paths = {"FinalizedLevels/MonsterB1", "FinalizedLevels/MonsterB2"};
+  for (int i = 1; i <= total; ++i) paths.push_back("FinalizedLevels/Level" + std::to_string(i));
+  for (const std::string& path : paths) {
     SceneObject* level = resources::load(path);
     ASSERT_NE(level, nullptr) << path;
     SceneObject& copy = instantiate(*level);
@@ -209,6 +279,106 @@ TEST_F(ContentLoad, HomeScreenShowsShopAndPlayStartsTheLevel) {
   EXPECT_TRUE(shown("Canvas/otherUi/HealthBar"));
   EXPECT_TRUE(shown("LevelHolder/Level1(Clone)") || s.find("LevelHolder")->child_count() == 1u);
   EXPECT_EQ(errors(), "");
+}
+
+// Each boss level from a stored boss flag: its monster stands in the weapon's reach wherever its
+// sway takes it, facing the player, and every item it throws lands on a player who does nothing
+// (none breaks on the hammer resting in his hand), the fourth ending the fight.
+TEST_F(ContentLoad, BossLevelsPutTheMonsterInReachAndItsItemsLand) {
+  const struct {
+    int level;
+    MonsterCategory category;
+  } cases[] = {{4, MonsterCategory::Monster_B2}, {9, MonsterCategory::Monster_B1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    prefs::set_int("level", c.level);
+    prefs::set_int("bossLevel", 1);
+    prefs::set_int("justLoaded", -1);
+    ASSERT_TRUE(scenes::load("GamePlay"));
+    headless::step(3);
+    MonsterController* m = engine().scene()->find_first_of<MonsterController>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->monsterCategory, c.category);
+    const Vec3 player = ReferenceManager::Instance()->FPS->position(), at = m->transform().position();
+    EXPECT_GT(glm::dot(m->transform().forward(), math::normalized(player - at)), 0.95f) << "faces the player";
+    for (float x : {at.x, at.x - m->moveDistance})
+      EXPECT_LT(math::distance(player, Vec3(x, 2, at.z)), 12.0f) << "out of reach at x " << x;
+    Image& health = *UiManager::Instance()->playerFiller;
+    const float share = 1.0f / float(GameManager::Instance()->bossLevelPlayerChances);
+    headless::step_seconds(4);  // the first item is thrown at once and takes some 3.3 s
+    EXPECT_NEAR(health.fill_amount(), 1 - share, 1e-3f);
+    headless::step_seconds(21);  // three more, 5 to 7 s apart
+    EXPECT_LE(health.fill_amount(), 0.0f);
+    EXPECT_TRUE(GameManager::Instance()->gameFail);
+    EXPECT_EQ(errors(), "");
+  }
+}
+
+// What the boss throws breaks on the weapon or the player, every child a piece that lands.
+TEST_F(ContentLoad, TheBossItemsBreakIntoPiecesThatLand) {
+  ASSERT_TRUE(scenes::load("GamePlay"));
+  headless::step(2);
+  const std::vector<ObjectRef>& items = ReferenceManager::Instance()->itemsToThrow;
+  ASSERT_GE(items.size(), 2u);
+  for (const ObjectRef& item : items) {
+    ASSERT_TRUE(item);
+    SCOPED_TRACE(item->name());
+    EXPECT_EQ(CheckThrownObject(*item, true), "");
+    EXPECT_EQ(item->layer(), 18) << "the weapon breaks what is on the breakables' layer";
+    EXPECT_NE(item->get_component<CheckAndBreak>(), nullptr);
+    const ExplodeObject* shatter = item->get_component<ExplodeObject>();
+    ASSERT_NE(shatter, nullptr);
+    EXPECT_TRUE(shatter->MonsterLev);
+    EXPECT_FALSE(shatter->enabled());
+    SceneObject& copy = instantiate(*item, Vec3(0, 1.6f, 6), math::kIdentity);
+    headless::step(1);
+    copy.get_component<ExplodeObject>()->set_enabled(true);
+    headless::step_seconds(2.5f);
+    ASSERT_GE(copy.transform().child_count(), 4u);
+    for (std::size_t i = 0; i < copy.transform().child_count(); ++i) {
+      SceneObject& p = copy.child(i);
+      EXPECT_NE(p.get_component<MeshRenderer>(), nullptr) << p.name();
+      EXPECT_EQ(p.layer(), 3) << p.name();
+      const float y = p.transform().position().y;
+      EXPECT_GT(y, -0.1f) << p.name() << " fell through the floor";
+      EXPECT_LT(y, 0.5f) << p.name() << " did not come down";
+    }
+    destroy_now(copy);
+  }
+  EXPECT_EQ(errors(), "");
+}
+
+// With the first hammer a boss takes a handful of body shots, the second more than the first,
+// and each play-through at least as many; a head shot counts for more, never for the whole bar.
+TEST(GeneratedContent, TheBossFightsLastAFewShots) {
+  const auto doc = nlohmann::json::parse(read_file(kContent + "/scenes/GamePlay.json"));
+  const nlohmann::json* manager = find_path(doc["objects"], "GameManager");
+  ASSERT_NE(manager, nullptr);
+  const nlohmann::json& gm = (*manager)["components"][0]["fields"];
+  const float hammer = gm["DamageUpgrades"][0];
+  // Shots until the bar is down to the kill margin.
+  auto shots = [](float share) {
+    int n = 0;
+    for (float fill = 1; fill > 0.02f; fill -= share) ++n;
+    return n;
+  };
+  int previous_b1 = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const int b1 = shots(hammer / gm["B1_power"][i].get<float>()), b2 = shots(hammer / gm["B2_power"][i].get<float>());
+    EXPECT_GE(b1, 5);
+    EXPECT_LE(b2, 10);
+    EXPECT_GT(b2, b1);
+    EXPECT_GE(b1, previous_b1);
+    previous_b1 = b1;
+    for (const char* row : {"B1", "B2"}) {
+      const float head = gm[std::string(row) + "_HeadShotDamage"][i];
+      EXPECT_GT(head, 1.5f) << row;
+      EXPECT_GT(shots(hammer / gm[std::string(row) + "_power"][i].get<float>() * head), 1) << row;
+    }
+  }
+  EXPECT_GT(gm["B1_reward"].get<int>(), 0);
+  EXPECT_GT(gm["B2_reward"].get<int>(), gm["B1_reward"].get<int>());
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #pragma once
-// The opponent figures and the bystander as templates (resources/Characters/), their materials
-// (materials/characters/) and the animator controllers they play (animators/simple.json,
-// animators/baseball.json).
+// The opponent figures, the bystander and the boss monsters as templates (resources/Characters/),
+// their materials (materials/characters/) and the animator controllers they play
+// (animators/simple.json, baseball.json, throw_objects.json, monster.json).
 //
 // A figure faces +Z with its feet at the origin. Joints, as the clips key them:
 //   Hips, Hips/Spine, Hips/Spine/Head, Hips/Spine/ArmL, Hips/Spine/ArmR, Hips/LegL, Hips/LegR
 // Each joint is a ragdoll bone (kinematic until knocked); Hips is the root bone and forcePoint.
+// A monster has the same joints at twice the size; only its Hips carries a body (kinematic), so
+// all its boxes move as one when its defeat lets it fall.
 #include <string>
 #include <vector>
 
@@ -13,11 +15,14 @@
 
 namespace tbgen {
 
-// Resource paths of every template written, e.g. "Characters/E1".
+// Resource paths of the figure templates written, e.g. "Characters/E1".
 std::vector<std::string> character_templates();
+// Resource paths of the monster templates: "Characters/MonsterB1", "Characters/MonsterB2".
+std::vector<std::string> monster_templates();
 
-void build_characters(Output& out);  // templates and their materials
-void build_animators(Output& out);   // animators/simple.json, animators/baseball.json
-void build_character_content(Output& out);  // both
+void build_characters(Output& out);  // figure templates and the characters' materials
+void build_monsters(Output& out);    // monster templates
+void build_animators(Output& out);   // the controllers
+void build_character_content(Output& out);  // all three
 
 }  // namespace tbgen

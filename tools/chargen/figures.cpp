@@ -1,15 +1,16 @@
 // Figures: one skinned body of rounded parts on seven joints, a ragdoll bone per joint, the
 // colliders the weapon tells apart (body box on the root, "head" box on the head), the held
-// objects, a world-space health bar and the controller fields the fight reads.
-#include <map>
-
+// objects and the chair, a world-space health bar and the controller fields the fight reads.
 #include "chargen/chargen.h"
+#include "chargen/kit.h"
 
 namespace tbgen {
 namespace {
 
 constexpr int kOpponentLayer = 11, kCivilianLayer = 22;
-constexpr float kHipHeight = 0.82f;
+using kit::bone;
+using kit::kHipHeight;
+using kit::mat;
 
 // Material slots of a figure's skinned renderer.
 enum Slot { kShirt, kPants, kSkin, kHair, kShoes, kInk, kAccent, kSlots };
@@ -26,24 +27,6 @@ struct Kind {
   bool band = false;    // an accent band round the head
   bool swap = false;    // carries CharactersUpdation (replaced past the last level)
 };
-
-// Colours by name; themes light surfaces up to twice the base, so they are stored at 0.7.
-const std::map<std::string, Rgba>& palette() {
-  static const std::map<std::string, Rgba> p = {
-      {"skin", rgb255(255, 200, 160)},    {"skin_tan", rgb255(210, 150, 110)}, {"ink", rgb255(25, 22, 30)},
-      {"red", rgb255(225, 55, 50)},       {"red_deep", rgb255(150, 30, 35)},   {"charcoal", rgb255(55, 50, 65)},
-      {"green", rgb255(70, 175, 80)},     {"green_deep", rgb255(35, 105, 55)}, {"brown", rgb255(110, 80, 55)},
-      {"purple", rgb255(130, 70, 200)},   {"black", rgb255(35, 35, 45)},       {"gold", rgb255(250, 200, 60)},
-      {"stone", rgb255(215, 210, 200)},   {"stone_dark", rgb255(150, 145, 140)}, {"white", rgb255(245, 245, 240)},
-      {"denim", rgb255(60, 95, 170)},     {"olive", rgb255(120, 130, 60)},     {"orange", rgb255(245, 130, 40)},
-      {"hair_dark", rgb255(50, 35, 25)},  {"pastel_blue", rgb255(150, 200, 240)}, {"pastel_pink", rgb255(245, 175, 195)},
-      {"khaki", rgb255(225, 205, 160)},   {"blonde", rgb255(245, 215, 120)},   {"sneaker", rgb255(240, 240, 245)},
-      {"bar_back", rgb255(30, 25, 35)},   {"bar_fill", rgb255(235, 60, 55)},
-  };
-  return p;
-}
-
-std::string mat(const std::string& colour) { return "characters/" + colour; }
 
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> k = [] {
@@ -110,40 +93,83 @@ std::vector<Part> parts(const Kind& k) {
   return p;
 }
 
-// A ragdoll bone: kinematic until the weapon knocks it, with a box for the ground to catch.
-Node bone(const std::string& name, int layer, V3 at, float mass, V3 box_center, V3 box_size) {
-  Node n(name);
-  n.layer(layer).pos(at)
-      .comp("Rigidbody", {{"mass", mass}, {"is_kinematic", true}, {"use_gravity", false}, {"angular_drag", 0.5f}})
-      .comp("BoxCollider", {{"center", js(box_center)}, {"size", js(box_size)}});
-  return n;
-}
-
 J cone_joint(const std::string& to, V3 axis, float swing, float twist) {
   return {{"connected_body", to}, {"axis", js(axis)}, {"swing_span1", swing}, {"swing_span2", swing}, {"twist_span", twist}};
 }
 
+// The vase, the bat and the lamp in the right hand, by the index the dressing reads; the vase and
+// the lamp break and fly, the bat only swings.
 Node held_objects(int layer) {
-  auto piece = [&](const std::string& name, const std::string& shape, const std::string& colour, V3 at, V3 size) {
-    Node n = prim(name, shape, mat(colour), at, size);
-    n.layer(layer);
-    return n;
-  };
-  Node vase("vase");
-  vase.layer(layer).active(false).pos({0, -0.05f, 0.12f})
-      .child(piece("Body", "sphere", "pastel_blue", {0, 0, 0}, {0.3f, 0.34f, 0.3f}))
-      .child(piece("Neck", "cylinder", "white", {0, 0.2f, 0}, {0.14f, 0.08f, 0.14f}));
+  Node vase = kit::breakable(
+      "vase", "vass", {0, 0.03f, 0}, {0.36f, 0.5f, 0.36f},
+      {{"Body", "sphere", "vase_glaze", {0, 0, 0}, {0.3f, 0.34f, 0.3f}},
+       {"Band", "cylinder", "white", {0, 0.02f, 0}, {0.31f, 0.02f, 0.31f}},
+       {"Neck", "cylinder", "vase_glaze", {0, 0.2f, 0}, {0.12f, 0.07f, 0.12f}},
+       {"Lip", "cylinder", "white", {0, 0.27f, 0}, {0.17f, 0.02f, 0.17f}},
+       {"Foot", "cylinder", "white", {0, -0.16f, 0}, {0.16f, 0.025f, 0.16f}}},
+      {{"Shard1", "cube", "vase_glaze", {0.08f, 0.06f, 0.07f}, {0.15f, 0.16f, 0.05f}, {0, 40, 10}},
+       {"Shard2", "cube", "vase_glaze", {-0.09f, 0.05f, 0.06f}, {0.14f, 0.15f, 0.05f}, {0, -40, -15}},
+       {"Shard3", "cube", "vase_glaze", {0.08f, -0.08f, -0.06f}, {0.15f, 0.13f, 0.05f}, {10, 130, 0}},
+       {"Shard4", "cube", "white", {-0.08f, -0.07f, -0.07f}, {0.13f, 0.12f, 0.05f}, {-10, -130, 20}},
+       {"NeckPiece", "cylinder", "vase_glaze", {0, 0.22f, 0}, {0.12f, 0.06f, 0.12f}}});
+  vase.pos({0, -0.05f, 0.12f});
   Node bat("bat");
   bat.layer(layer).active(false).euler({70, 0, 0})
-      .child(piece("Grip", "cylinder", "black", {0, 0.05f, 0}, {0.07f, 0.1f, 0.07f}))
-      .child(piece("Barrel", "capsule", "khaki", {0, 0.5f, 0}, {0.12f, 0.4f, 0.12f}));
-  Node lamp("lamp");
-  lamp.layer(layer).active(false).pos({0, 0, 0.1f})
-      .child(piece("Stand", "cylinder", "charcoal", {0, 0.2f, 0}, {0.05f, 0.25f, 0.05f}))
-      .child(piece("Shade", "cylinder", "gold", {0, 0.5f, 0}, {0.3f, 0.12f, 0.3f}));
+      .child(prim("Grip", "cylinder", mat("black"), {0, 0.05f, 0}, {0.07f, 0.1f, 0.07f}).layer(layer))
+      .child(prim("Barrel", "capsule", mat("khaki"), {0, 0.5f, 0}, {0.12f, 0.4f, 0.12f}).layer(layer));
+  Node lamp = kit::breakable(
+      "lamp", "", {0, 0.27f, 0}, {0.34f, 0.8f, 0.34f},
+      {{"Base", "cylinder", "charcoal", {0, -0.08f, 0}, {0.2f, 0.025f, 0.2f}},
+       {"Stand", "cylinder", "charcoal", {0, 0.18f, 0}, {0.05f, 0.25f, 0.05f}},
+       {"Bulb", "sphere", "lamp_shade", {0, 0.44f, 0}, {0.1f, 0.1f, 0.1f}},
+       {"Shade", "cylinder", "lamp_shade", {0, 0.52f, 0}, {0.3f, 0.12f, 0.3f}},
+       {"Trim", "cylinder", "gold", {0, 0.41f, 0}, {0.31f, 0.015f, 0.31f}}},
+      {{"BasePiece", "cylinder", "charcoal", {0, -0.08f, 0}, {0.2f, 0.025f, 0.2f}},
+       {"StandLow", "cylinder", "charcoal", {0, 0.06f, 0}, {0.05f, 0.11f, 0.05f}, {0, 0, 8}},
+       {"StandHigh", "cylinder", "charcoal", {0.02f, 0.3f, 0}, {0.05f, 0.11f, 0.05f}, {0, 0, -10}},
+       {"ShadeFront", "cube", "lamp_shade", {0, 0.52f, 0.08f}, {0.28f, 0.22f, 0.12f}, {8, 0, 0}},
+       {"ShadeBack", "cube", "lamp_shade", {0, 0.52f, -0.08f}, {0.28f, 0.22f, 0.12f}, {-8, 0, 0}}});
+  lamp.pos({0, 0, 0.1f});
   Node holder("weaponHolder");
-  holder.layer(layer).pos({0, -0.58f, 0.04f}).child(std::move(vase)).child(std::move(bat)).child(std::move(lamp));
+  holder.layer(layer).pos(kit::kHandInArm).child(std::move(vase)).child(std::move(bat)).child(std::move(lamp));
   return holder;
+}
+
+// The chair a Chair opponent lifts, standing beside it where the lift's hand comes down: its back
+// faces away from the figure and the hand takes the front edge of the seat ("Intact/Grip").
+Node chair(float girth) {
+  using kit::Shape;
+  constexpr float kSeat = 0.45f, kEdge = 0.21f, kYaw = -90;
+  const V3 grip{0, kSeat + 0.02f, kEdge};
+  const std::string wood = "chair_wood", seat = "chair_seat";
+  std::vector<Shape> intact = {
+      {"Seat", "cube", wood, {0, kSeat, 0}, {0.46f, 0.06f, 0.46f}},
+      {"Cushion", "cube", seat, {0, kSeat + 0.04f, 0.01f}, {0.42f, 0.04f, 0.42f}},
+      {"Back", "cube", wood, {0, 0.85f, -0.19f}, {0.43f, 0.22f, 0.04f}},
+      {"PostL", "cube", wood, {-0.19f, 0.7f, -0.19f}, {0.05f, 0.5f, 0.05f}},
+      {"PostR", "cube", wood, {0.19f, 0.7f, -0.19f}, {0.05f, 0.5f, 0.05f}},
+  };
+  std::vector<Shape> pieces = {
+      {"SeatPiece", "cube", seat, {0, kSeat + 0.01f, 0}, {0.44f, 0.08f, 0.44f}, {0, 12, 0}},
+      {"BackPiece", "cube", wood, {0, 0.78f, -0.19f}, {0.43f, 0.34f, 0.05f}, {6, 0, 0}},
+  };
+  int leg = 0;
+  for (float x : {-0.19f, 0.19f})
+    for (float z : {-0.19f, 0.19f}) {
+      const std::string n = std::to_string(++leg);
+      intact.push_back({"Leg" + n, "cube", wood, {x, kSeat / 2, z}, {0.05f, kSeat, 0.05f}});
+      pieces.push_back({"LegPiece" + n, "cube", wood, {x * 1.05f, kSeat / 2, z * 1.05f}, {0.05f, kSeat * 0.9f, 0.05f}});
+    }
+  Node grip_marker("Grip");
+  grip_marker.pos(grip);
+  std::vector<Node> markers;
+  markers.push_back(std::move(grip_marker));
+  Node c = kit::breakable("chair", "chair", {0, 0.5f, -0.02f}, {0.55f, 1.0f, 0.55f}, intact, pieces, std::move(markers));
+  // The hand and the grip meet at the grab; the grip turned into the figure's frame by the yaw.
+  const V3 hand = kit::hand_at(kit::kLiftGrabPose, girth);
+  const V3 turned = kit::rotate({0, kYaw, 0}, grip);
+  c.pos({hand.x - turned.x, 0, hand.z - turned.z}).euler({0, kYaw, 0});
+  return c;
 }
 
 // The jointed skeleton; `root` is the template root's name for the joints' references.
@@ -221,11 +247,11 @@ Node shards(const Kind& k, int layer) {
 // Over the head, always facing the viewer: a dark frame and the red fill SetRef hands over.
 Node health_bar(int layer) {
   Node fill = ui("Fill", stretch(3));
-  J f = image(palette().at("bar_fill"), true, 5, false, false);
+  J f = image(kit::palette().at("bar_fill"), true, 5, false, false);
   f["fill_method"] = "horizontal";
   fill.layer(layer).comp("Image", f).comp("SetRef");
   Node frame = ui("Frame", stretch());
-  frame.layer(layer).comp("Image", image(palette().at("bar_back"), true, 7, false, false)).child(std::move(fill));
+  frame.layer(layer).comp("Image", image(kit::palette().at("bar_back"), true, 7, false, false)).child(std::move(fill));
   Node bar = ui("HealthBar", centered({0.5f, 0.5f}, {0, 0}, {90, 16}));
   bar.layer(layer).pos({0, 2.4f, 0}).scale({0.01f, 0.01f, 0.01f}).comp("Canvas", {{"mode", "world"}}).child(std::move(frame));
   return bar;
@@ -263,6 +289,7 @@ Node opponent(const Kind& k) {
                                 {"myTrigger", r + "/Trigger"},
                                 {"forcePoint", hips},
                                 {"weaponHolder", hips + "/Spine/ArmR/weaponHolder"},
+                                {"chair", r + "/chair"},
                                 {"activeRagdollObjects", ragdoll}});
   if (k.swap) n.comp("CharactersUpdation");
   if (k.cat == "EF") n.comp("EF_References", {{"singleMesh", r + "/Skin"}, {"multiMesh", r + "/Shards"}});
@@ -270,6 +297,7 @@ Node opponent(const Kind& k) {
   trigger.layer(layer).comp("BoxCollider", {{"center", js(V3{0, 0.9f, 0})}, {"size", js(V3{1.0f, 1.8f, 1.0f})}, {"is_trigger", true}});
   n.child(skeleton(k, r, layer)).child(skin(k, r, layer)).child(std::move(trigger)).child(health_bar(layer));
   if (k.cat == "EF") n.child(shards(k, layer));
+  n.child(chair(k.girth));
   return n;
 }
 
@@ -292,7 +320,7 @@ std::vector<std::string> character_templates() {
 }
 
 void build_characters(Output& out) {
-  for (const auto& [name, colour] : palette())
+  for (const auto& [name, colour] : kit::palette())
     out.json("materials/characters/" + name + ".json", {{"shader", "lit"}, {"color", js(darker(colour, 0.7f))}});
   for (const Kind& k : kinds())
     out.json("resources/Characters/" + k.name + ".json", (k.cat.empty() ? civilian(k) : opponent(k)).to_json());
@@ -300,6 +328,7 @@ void build_characters(Output& out) {
 
 void build_character_content(Output& out) {
   build_characters(out);
+  build_monsters(out);
   build_animators(out);
 }
 

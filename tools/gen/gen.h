@@ -17,11 +17,14 @@ void build_templates(Output& out);   // resources/Effects/, resources/Items/
 void build_scenes(Output& out, int total_levels);
 void build_scene_content(Output& out, int total_levels);  // all of the above
 
-// Levels from every tools/levels/LevelN.txt into resources/FinalizedLevels/LevelN.json; the
-// descriptions must be Level1 to LevelN without a gap. count_levels says N (0 on error).
+// Levels from every tools/levels/LevelN.txt into resources/FinalizedLevels/LevelN.json, and the
+// boss levels from MonsterB1.txt and MonsterB2.txt; the descriptions must be Level1 to LevelN
+// without a gap, and both boss levels. count_levels says N (0 on error).
 bool build_levels(const std::string& levels_dir, Output& out, std::string& error);
 int count_levels(const std::string& levels_dir, std::string& error);
-bool build_level(const std::string& name, const std::string& description, Output& out, std::string& error);
+// One level; a refused description's error starts with `source` (the file), else with `name`.
+bool build_level(const std::string& name, const std::string& description, Output& out, std::string& error,
+                 const std::string& source = {});
 
 
 // A chunky jointed figure facing +Z, feet at the origin, about 1.8 tall. Joints: Body, Body/Head,

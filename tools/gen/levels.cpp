@@ -8,12 +8,16 @@
 //   pillars -3 30, 3 30             standing pillars (layer 14)
 //   arch 5                          a gate over route point 5
 //   sounds 2 0 30, 4 -3 40          sound trigger volumes: bank sound id, x z
-//   group 2  E1 -1 9, E2 bat 1 11   a group on the segment from route point 2 to 3: fighters
-//                                   (E1 E2 E3, "bat" swings a bat), x z across and along it
+//   group 2  E1 -1 9, E2 bat 1 11   a group on the segment from route point 2 to 3: opponents
+//                                   (E1 E2 E3), x z across and along it; after the kind, what it
+//                                   holds: "bat" swings a bat, "lamp" "vase" "chair" are thrown
 //   civilians -4 8, 4 9             bystanders of the group above, x z on its segment
+//   monster B1 2 9                  a boss level's monster (B1 or B2), x z, facing the start
 //
 // '#' starts a comment. Every line is optional except theme and route; a level with groups ends
-// at a finish line after its last group.
+// at a finish line after its last group. Throwers stand 8 to 11 from the stop, so what they throw
+// is in the weapon's reach; only the first lamp a level rouses is thrown, so a level has one at
+// most. A monster stands alone on an arena: its level has no groups.
 //
 // A group's segment carries, along it: the landing point (1.5), the trigger that stops the rig (3),
 // the fighters, then the exit marker that jumps to the next group, or the finish line, and last the
@@ -21,8 +25,10 @@
 // marker before it runs out, and the rig never stands at a cleared group.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "gen/gen.h"
@@ -37,7 +43,13 @@ struct Prop {
 
 struct Fighter {
   std::string cat;
-  bool bat = false;
+  std::string type;  // the OpponentController type it is dressed as; "" stays Simple
+  float x = 0, z = 0;
+  bool thrower() const { return type == "Lamp" || type == "Vass" || type == "Chair"; }
+};
+
+struct Monster {
+  std::string cat;  // B1, B2
   float x = 0, z = 0;
 };
 
@@ -58,6 +70,7 @@ struct Level {
   std::vector<int> arches;
   std::vector<V3> sounds;  // id, x, z
   std::vector<Group> groups;
+  std::optional<Monster> monster;  // a boss level's
 };
 
 // Along a group's segment, from its route point.
@@ -65,6 +78,8 @@ constexpr float kLanding = 1.5f, kStop = 3.0f, kFirstFighter = 6.0f;
 constexpr float kExitPast = 3.0f;    // exit marker behind the farthest fighter
 constexpr float kFinishPast = 4.0f;  // finish line behind the farthest fighter of the last group
 constexpr float kEndPast = 2.5f;     // end point behind the exit marker or the finish line
+constexpr float kThrowNear = 8, kThrowFar = 11;  // a thrower's distance from the stop
+constexpr float kMonsterNear = 6, kMonsterFar = 11, kMonsterSide = 3;
 
 float farthest(const Group& g) {
   float z = 0;
@@ -92,6 +107,12 @@ std::vector<std::vector<std::string>> items(const std::string& rest) {
   return out;
 }
 
+std::string one_place(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", double(v));
+  return text;
+}
+
 bool number(const std::string& s, float& out) {
   try {
     std::size_t used = 0;
@@ -104,7 +125,7 @@ bool number(const std::string& s, float& out) {
 
 bool parse(const std::string& text, Level& lv, std::string& error) {
   std::stringstream in(text);
-  int line_no = 0;
+  int line_no = 0, lamps = 0;
   for (std::string line; std::getline(in, line);) {
     ++line_no;
     line = trim(line.substr(0, line.find('#')));
@@ -183,19 +204,43 @@ bool parse(const std::string& text, Level& lv, std::string& error) {
       std::getline(head, tail);
       for (const auto& w : items(tail)) {
         Fighter f;
-        const bool bat = w.size() == 4 && w[1] == "bat";
         V2 where;
-        if (!point(w, bat ? 2 : 1, where)) return fail("a fighter is a kind, maybe 'bat', and two numbers");
+        if ((w.size() != 3 && w.size() != 4) || !point(w, w.size() - 2, where))
+          return fail("an opponent is a kind, maybe what it holds (bat, lamp, vase, chair), and two numbers");
         f.cat = w[0];
         if (f.cat != "E1" && f.cat != "E2" && f.cat != "E3") return fail("unknown fighter '" + f.cat + "'");
-        f.bat = bat;
+        if (w.size() == 4) {
+          const std::string& held = w[1];
+          if (held == "bat") f.type = "Baseball";
+          else if (held == "lamp") f.type = "Lamp";
+          else if (held == "vase") f.type = "Vass";
+          else if (held == "chair") f.type = "Chair";
+          else return fail("unknown held object '" + held + "' (bat, lamp, vase or chair)");
+        }
         f.x = where.x;
         f.z = where.y;
         if (f.z < kFirstFighter) return fail("fighters stand at least 6 along their segment, clear of the stop");
+        const float from_stop = std::hypot(f.x, f.z - kStop);
+        if (f.thrower() && (from_stop < kThrowNear || from_stop > kThrowFar))
+          return fail("a thrower stands 8 to 11 from the stop, not " + one_place(from_stop));
+        if (f.type == "Lamp" && ++lamps > 1) return fail("only the first lamp a level rouses is thrown: one lamp a level");
         g.fighters.push_back(f);
       }
       if (g.fighters.empty()) return fail("a group needs fighters");
       lv.groups.push_back(g);
+    } else if (key == "monster") {
+      const auto w = items(rest);
+      Monster m;
+      V2 at;
+      if (w.size() != 1 || !point(w[0], 1, at)) return fail("a monster is B1 or B2 and two numbers");
+      m.cat = w[0][0];
+      if (m.cat != "B1" && m.cat != "B2") return fail("unknown monster '" + m.cat + "'");
+      m.x = at.x;
+      m.z = at.y;
+      if (m.z < kMonsterNear || m.z > kMonsterFar || std::abs(m.x) > kMonsterSide)
+        return fail("a monster stands 6 to 11 ahead of the start and at most 3 to the side");
+      if (lv.monster) return fail("a level has one monster");
+      lv.monster = m;
     } else if (key == "civilians") {
       if (lv.groups.empty()) return fail("civilians follow their group");
       for (const auto& w : items(rest)) {
@@ -212,6 +257,7 @@ bool parse(const std::string& text, Level& lv, std::string& error) {
   if (lv.route[0].x != 0 || lv.route[0].y != 0) return (error = "the route starts at 0 0", false);
   for (int a : lv.arches)
     if (a < 0 || a >= int(lv.route.size())) return (error = "arch at a route point that does not exist", false);
+  if (lv.monster && !lv.groups.empty()) return (error = "a monster's level has no groups", false);
   for (std::size_t i = 0; i < lv.groups.size(); ++i) {
     const Group& g = lv.groups[i];
     const std::string which = "group " + std::to_string(i + 1);
@@ -313,9 +359,9 @@ Node encounters(const std::string& level, const Level& lv) {
     enemies.comp("EnemiesHere");
     for (std::size_t f = 0; f < g.fighters.size(); ++f) {
       const Fighter& x = g.fighters[f];
-      J bat = nullptr;
-      if (x.bat) bat = J::array({{{"type", "OpponentController"}, {"fields", {{"opponentType", "Baseball"}}}}});
-      enemies.child(copy_of("Characters/" + x.cat, "Fighter" + std::to_string(f), {x.x, 0, x.z}, 180, bat));
+      J dressed = nullptr;
+      if (!x.type.empty()) dressed = J::array({{{"type", "OpponentController"}, {"fields", {{"opponentType", x.type}}}}});
+      enemies.child(copy_of("Characters/" + x.cat, "Fighter" + std::to_string(f), {x.x, 0, x.z}, 180, dressed));
     }
     Node civilians("Civilians");
     J civ_paths = J::array();
@@ -341,6 +387,25 @@ Node encounters(const std::string& level, const Level& lv) {
     all.child(std::move(group));
   }
   return all;
+}
+
+// A boss level's ground: a round platform from the player to past the monster, ringed at the
+// back by standing stones, all beyond the weapon's reach; the monster on it, facing the start.
+Node arena(const Level& lv, const Look& look) {
+  const Monster& m = *lv.monster;
+  Node a("Arena");
+  const float cz = m.z / 2 + 1, r = m.z + 4;
+  // Over the route's tiles and clear of the scene's floor, so no two surfaces share a height.
+  a.child(prim("Rim", "cylinder", look.edge, {0, -0.055f, cz}, {2 * r + 1, 0.05f, 2 * r + 1}))
+      .child(prim("Platform", "cylinder", look.tile, {0, -0.015f, cz}, {2 * r, 0.05f, 2 * r}));
+  for (int i = 0; i < 9; ++i) {
+    const float angle = (-80 + 20 * float(i)) * 3.14159265f / 180.0f;
+    const float h = 2.5f + float((i * 7) % 3);
+    const V3 at{std::sin(angle) * (r - 0.8f), h / 2, cz + std::cos(angle) * (r - 0.8f)};
+    a.child(prim("Stone" + std::to_string(i), "cube", look.wall, at, {1.1f, h, 0.9f}, {0, angle * 57.29578f + 8, 0}));
+  }
+  a.child(copy_of("Characters/Monster" + m.cat, "Monster", {m.x, 0, m.z}, 180));
+  return a;
 }
 
 Node level_tree(const std::string& name, const Level& lv) {
@@ -414,15 +479,17 @@ Node level_tree(const std::string& name, const Level& lv) {
       .child(std::move(props))
       .child(std::move(scenery));
   if (!lv.groups.empty()) root.child(encounters(name, lv));
+  if (lv.monster) root.child(arena(lv, look));
   return root;
 }
 
 }  // namespace
 
-bool build_level(const std::string& name, const std::string& description, Output& out, std::string& error) {
+bool build_level(const std::string& name, const std::string& description, Output& out, std::string& error,
+                 const std::string& source) {
   Level lv;
   if (!parse(description, lv, error)) {
-    error = name + ": " + error;
+    error = (source.empty() ? name : source) + ": " + error;
     return false;
   }
   out.json("resources/FinalizedLevels/" + name + ".json", level_tree(name, lv).to_json());
@@ -431,42 +498,61 @@ bool build_level(const std::string& name, const std::string& description, Output
 
 namespace {
 
-// The descriptions in level order; the game loads levels by number, so a gap is an error.
-bool level_files(const std::string& levels_dir, std::vector<std::filesystem::path>& files, std::string& error) {
+const char* const kBossLevels[] = {"MonsterB1", "MonsterB2"};
+
+// The descriptions: the levels in order, then the boss levels. The game loads levels by number,
+// so a gap is an error, and the boss levels by name, so both must be there.
+bool level_files(const std::string& levels_dir, std::vector<std::filesystem::path>& levels,
+                 std::vector<std::filesystem::path>& bosses, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  std::vector<fs::path> found;
-  for (const auto& e : fs::directory_iterator(levels_dir, ec))
-    if (e.path().extension() == ".txt") found.push_back(e.path());
+  std::vector<fs::path> numbered;
+  for (const auto& e : fs::directory_iterator(levels_dir, ec)) {
+    if (e.path().extension() != ".txt") continue;
+    const std::string stem = e.path().stem().string();
+    const bool boss = std::find(std::begin(kBossLevels), std::end(kBossLevels), stem) != std::end(kBossLevels);
+    const bool level = stem.size() > 5 && stem.compare(0, 5, "Level") == 0 &&
+                       stem.find_first_not_of("0123456789", 5) == std::string::npos;
+    if (!boss && !level)
+      return (error = e.path().filename().string() + " is neither LevelN.txt nor a boss level (MonsterB1.txt, MonsterB2.txt)",
+              false);
+    if (level) numbered.push_back(e.path());
+  }
   if (ec) return (error = "cannot read " + levels_dir, false);
-  for (std::size_t n = 1; n <= found.size(); ++n) {
+  for (std::size_t n = 1; n <= numbered.size(); ++n) {
     const fs::path want = fs::path(levels_dir) / ("Level" + std::to_string(n) + ".txt");
-    if (std::find(found.begin(), found.end(), want) == found.end())
-      return (error = "the level descriptions must be Level1.txt to Level" + std::to_string(found.size()) +
+    if (std::find(numbered.begin(), numbered.end(), want) == numbered.end())
+      return (error = "the level descriptions must be Level1.txt to Level" + std::to_string(numbered.size()) +
                       ".txt; " + want.filename().string() + " is missing",
               false);
-    files.push_back(want);
+    levels.push_back(want);
   }
-  if (files.empty()) return (error = "no level descriptions in " + levels_dir, false);
+  if (levels.empty()) return (error = "no level descriptions in " + levels_dir, false);
+  for (const char* b : kBossLevels) {
+    const fs::path want = fs::path(levels_dir) / (std::string(b) + ".txt");
+    if (!fs::exists(want)) return (error = want.filename().string() + " is missing: boss levels are loaded by name", false);
+    bosses.push_back(want);
+  }
   return true;
 }
 
 }  // namespace
 
 int count_levels(const std::string& levels_dir, std::string& error) {
-  std::vector<std::filesystem::path> files;
-  return level_files(levels_dir, files, error) ? int(files.size()) : 0;
+  std::vector<std::filesystem::path> levels, bosses;
+  return level_files(levels_dir, levels, bosses, error) ? int(levels.size()) : 0;
 }
 
 bool build_levels(const std::string& levels_dir, Output& out, std::string& error) {
   namespace fs = std::filesystem;
-  std::vector<fs::path> files;
-  if (!level_files(levels_dir, files, error)) return false;
-  for (const fs::path& f : files) {
+  std::vector<fs::path> levels, bosses;
+  if (!level_files(levels_dir, levels, bosses, error)) return false;
+  levels.insert(levels.end(), bosses.begin(), bosses.end());
+  for (const fs::path& f : levels) {
     std::ifstream in(f, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    if (!build_level(f.stem().string(), text.str(), out, error)) return false;
+    if (!build_level(f.stem().string(), text.str(), out, error, f.filename().string())) return false;
   }
   return true;
 }

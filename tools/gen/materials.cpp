@@ -45,6 +45,7 @@ void build_materials(Output& out) {
       {"hammer_face", rgb255(214, 222, 232)}, {"enemy_red", rgb255(220, 60, 60)},
       {"enemy_dark", rgb255(60, 50, 70)},     {"enemy_green", rgb255(80, 170, 90)},
       {"podium", rgb255(255, 214, 80)},       {"target", rgb255(255, 80, 80)},
+      {"boulder", rgb255(150, 132, 115)},     {"boulder_dark", rgb255(100, 88, 78)},
   };
   // Themes light up-facing surfaces with up to twice the base colour (full ambient plus the sun),
   // so the palette is authored dark enough not to burn out to white.

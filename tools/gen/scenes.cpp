@@ -145,8 +145,10 @@ Node player_rig() {
   Node carry("OpponentPosition");
   carry.pos({0, 1.2f, 2}).comp("FollowTarget", {{"target", "FPS/fps_Holder/PLAYER/Body/ArmR/WeaponHolder/Weapon"}}, false);
 
+  // Where thrown things land: left of the chest, clear of the hammer resting at the right
+  // shoulder, which would break the boss's items before they reach the player's trigger.
   Node target("playerTargetPoint");
-  target.pos({0, 1.35f, 0.3f}).active(false);
+  target.pos({-0.4f, 1.2f, 0.2f}).active(false);
   // What the rig runs into along the route; on layer 2, which the aim ray passes through.
   Node sensor("playerTrigger");
   sensor.tag("playerTrigger").layer(2)
@@ -248,7 +250,7 @@ Node animator_sources() {
   holder.active(false);
   // Opponents take their controller from here by the kind of attack they are dressed for.
   const std::pair<const char*, const char*> sources[] = {
-      {"Baseball", "baseball"}, {"ThrowObjects", "simple"}, {"Simple", "simple"}, {"StandUp", "simple"}};
+      {"Baseball", "baseball"}, {"ThrowObjects", "throw_objects"}, {"Simple", "simple"}, {"StandUp", "simple"}};
   for (auto [name, controller] : sources) {
     Node a(name);
     a.comp("Animator", {{"controller", controller}});
@@ -291,7 +293,8 @@ J reference_fields() {
       {"theme1", "sky_theme1"},
       {"theme2", "sky_theme2"},
       {"theme3", "sky_theme3"},
-      {"itemsToThrow", J::array({J{{"template", "Items/Crate"}}, J{{"template", "Items/Barrel"}}})},
+      {"itemsToThrow", J::array({J{{"template", "Items/BossRock"}}, J{{"template", "Items/BossCrate"}},
+                                 J{{"template", "Items/BossBarrel"}}})},
       {"darkEnv", "Environment/DarkEnv"},
       {"whiteImage", "Canvas/blinkScreen"},
       {"hammerGreen", "hammer_green"},
@@ -317,6 +320,14 @@ J game_manager_fields(int total_levels) {
       {"BonusUpgrades", J::array({5, 10, 15, 22, 30, 40, 52, 66, 82, 100})},
       {"CashRequiredForUpgrades", J::array({0, 100, 180, 300, 450, 650, 900, 1200, 1600, 2100})},
       {"CashRequiredForUpgrades2", J::array({0, 120, 220, 360, 540, 780, 1080, 1440, 1920, 2520})},
+      // The monsters, by play-through: with the first hammer (50) the brute falls to six body
+      // shots and the helmeted one to seven; a head shot counts about twice; each pass adds a shot.
+      {"B1_power", J::array({300, 350, 400})},
+      {"B1_HeadShotDamage", J::array({2.0, 2.2, 2.4})},
+      {"B1_reward", 120},
+      {"B2_power", J::array({350, 400, 450})},
+      {"B2_HeadShotDamage", J::array({2.0, 2.2, 2.4})},
+      {"B2_reward", 160},
   };
 }
 

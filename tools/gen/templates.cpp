@@ -1,4 +1,6 @@
-// Effect templates, throwable items and the jointed figure shared by the player and the scenery.
+// Effect templates, the boss's items and the jointed figure shared by the player and the scenery.
+#include <cmath>
+
 #include "gen/gen.h"
 
 namespace tbgen {
@@ -13,11 +15,29 @@ Node effect(const std::string& name, const std::string& kind, J tuning) {
   return n;
 }
 
-Node item(const std::string& name, Node body) {
+// What the boss throws: a trigger on the breakables' layer (the weapon breaks it, and it meets the
+// player's trigger), the shatter and the breaking check; every child is a piece with a small
+// solid box on the debris layer, so the pieces land once the shatter gives them bodies.
+struct Piece {
+  const char* name;
+  const char* shape;
+  const char* material;
+  V3 at, size, euler;
+};
+
+Node boss_item(const std::string& name, V3 trigger, const std::vector<Piece>& pieces) {
   Node n(name);
-  n.comp("Rigidbody", {{"mass", 2.0f}, {"is_kinematic", true}, {"use_gravity", false}})
-      .comp("BoxCollider", {{"size", js(V3{0.7f, 0.7f, 0.7f})}})
-      .child(std::move(body));
+  n.layer(18)
+      .comp("BoxCollider", {{"size", js(trigger)}, {"is_trigger", true}})
+      .comp("ExplodeObject", {{"force", 3.0f}, {"MonsterLev", true}}, false)
+      .comp("CheckAndBreak");
+  for (const Piece& p : pieces) {
+    // Cylinders are two units tall before their scale.
+    const bool tall = std::string(p.shape) == "cylinder";
+    n.child(prim(p.name, p.shape, p.material, p.at, p.size, p.euler)
+                .layer(3)
+                .comp("BoxCollider", {{"size", js(V3{1, tall ? 2.0f : 1.0f, 1})}}));
+  }
   return n;
 }
 
@@ -82,14 +102,35 @@ void build_templates(Output& out) {
                                               {"size", 0.4f}, {"end_size", 0.9f}})
                .to_json());
 
-  Node crate("Body");
-  crate.child(prim("Box", "cube", "crate", {}, {0.7f, 0.7f, 0.7f}))
-      .child(prim("Band", "cube", "crate_band", {}, {0.74f, 0.16f, 0.74f}));
-  out.json("resources/Items/Crate.json", item("Crate", std::move(crate)).to_json());
-  Node barrel("Body");
-  barrel.child(prim("Drum", "cylinder", "barrel", {}, {0.6f, 0.4f, 0.6f}))
-      .child(prim("Band", "cylinder", "barrel_band", {}, {0.63f, 0.05f, 0.63f}));
-  out.json("resources/Items/Barrel.json", item("Barrel", std::move(barrel)).to_json());
+  out.json("resources/Items/BossRock.json",
+           boss_item("BossRock", {0.8f, 0.8f, 0.8f},
+                     {{"Chunk0", "cube", "boulder", {-0.12f, 0.08f, 0.06f}, {0.42f, 0.38f, 0.4f}, {15, 30, 10}},
+                      {"Chunk1", "cube", "boulder_dark", {0.15f, 0.1f, -0.07f}, {0.38f, 0.36f, 0.38f}, {-20, 60, 25}},
+                      {"Chunk2", "cube", "boulder", {0.1f, -0.15f, 0.12f}, {0.36f, 0.32f, 0.34f}, {35, 10, -15}},
+                      {"Chunk3", "cube", "boulder_dark", {-0.11f, -0.13f, -0.13f}, {0.34f, 0.3f, 0.34f}, {-10, -40, 30}},
+                      {"Chunk4", "cube", "boulder", {0.02f, 0.25f, 0.02f}, {0.3f, 0.22f, 0.3f}, {5, 20, 12}}})
+               .to_json());
+  // A crate of six boards, the sides in the darker band colour.
+  const float h = 0.31f, t = 0.08f, s = 0.54f;
+  out.json("resources/Items/BossCrate.json",
+           boss_item("BossCrate", {0.75f, 0.75f, 0.75f},
+                     {{"Top", "cube", "crate", {0, h, 0}, {0.7f, t, 0.7f}, {}},
+                      {"Bottom", "cube", "crate", {0, -h, 0}, {0.7f, t, 0.7f}, {}},
+                      {"Left", "cube", "crate_band", {-h, 0, 0}, {t, s, 0.7f}, {}},
+                      {"Right", "cube", "crate_band", {h, 0, 0}, {t, s, 0.7f}, {}},
+                      {"Front", "cube", "crate", {0, 0, h}, {s, s, t}, {}},
+                      {"Back", "cube", "crate", {0, 0, -h}, {s, s, t}, {}}})
+               .to_json());
+  // A drum of eight staves round its lids.
+  std::vector<Piece> barrel = {{"Lid", "cylinder", "barrel_band", {0, 0.37f, 0}, {0.56f, 0.03f, 0.56f}, {}},
+                               {"Base", "cylinder", "barrel_band", {0, -0.37f, 0}, {0.56f, 0.03f, 0.56f}, {}}};
+  const char* const staves[] = {"Stave0", "Stave1", "Stave2", "Stave3", "Stave4", "Stave5", "Stave6", "Stave7"};
+  for (int i = 0; i < 8; ++i) {
+    const float yaw = 45.0f * float(i), a = yaw * 3.14159265f / 180.0f, r = 0.25f;
+    barrel.push_back({staves[i], "cube", "barrel", {r * std::sin(a), 0, r * std::cos(a)},
+                      {0.22f, 0.7f, 0.07f}, {0, yaw, 0}});
+  }
+  out.json("resources/Items/BossBarrel.json", boss_item("BossBarrel", {0.7f, 0.8f, 0.7f}, barrel).to_json());
 }
 
 void build_scene_content(Output& out, int total_levels) {
