@@ -21,6 +21,11 @@ TB_COMPONENT(CheckAndBreak) {
 void CheckAndBreak::on_trigger_enter(BoxCollider& other) {
   const int layer = other.object().layer();
   if (layer != layers::kLiveOpponent && layer != layers::kBreakable && layer != layers::kWeapon) return;
+  // The hammer strikes only in flight; resting at the shoulder it is no shield against a throw.
+  if (layer == layers::kWeapon) {
+    const ThrowWeaponController* w = other.object().get_component_in_parent<ThrowWeaponController>(true);
+    if (!w || !w->move) return;
+  }
   // Once in pieces it is no obstacle: its trigger lingers where it broke, and must not turn the
   // hammer back from there until it is cleared away.
   ExplodeObject* shatter = object().get_component_in_parent<ExplodeObject>(true);

@@ -373,8 +373,11 @@ TEST_F(Boss, TheWeaponKnocksAnItemOutOfTheAir) {
   ObjectRef item = b.m->currentItem;
   run(1.5f);  // in flight
   ASSERT_TRUE(item);
+  BoxCollider& hammer = e->weapon->object().require_component<BoxCollider>();
+  item->get_component<CheckAndBreak>()->on_trigger_enter(hammer);
+  EXPECT_FALSE(item->get_component<ExplodeObject>()->enabled()) << "the hammer at rest in the hand is no shield";
   e->throw_out();
-  item->get_component<CheckAndBreak>()->on_trigger_enter(e->weapon->object().require_component<BoxCollider>());
+  item->get_component<CheckAndBreak>()->on_trigger_enter(hammer);
   EXPECT_TRUE(e->weapon->pullBack);
   EXPECT_FALSE(item->get_component<ThrowAtTargeT>()->enabled());
   EXPECT_TRUE(item->get_component<ExplodeObject>()->enabled());
