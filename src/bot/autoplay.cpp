@@ -75,6 +75,21 @@ void Autoplay::set_phase(Phase p) {
 void Autoplay::after_frame(float dt) {
   ++frames_;
   seconds_ += dt;
+  last_dt_ = dt;
+  // The hammer's outbound speed and the delay before it leaves, as a player learns them.
+  const std::optional<Vec3> h = sight::hammer();
+  const std::optional<Vec3> rest = sight::hand();
+  if (h && have_hammer_ && rest && dt > 0) {
+    const float out = math::distance(*h, *rest), before = math::distance(last_hammer_, *rest);
+    if (released_at_ >= 0 && out > 0.05f) {
+      launch_delay_ = std::clamp(seconds_ - dt - released_at_, 0.0, 1.5);
+      released_at_ = -1;
+    }
+    const float moved = math::distance(*h, last_hammer_) / dt;
+    if (out > before + 1e-3f && moved > 1 && moved < 50) hammer_speed_ = 0.8f * hammer_speed_ + 0.2f * moved;
+  }
+  have_hammer_ = h.has_value();
+  if (h) last_hammer_ = *h;
 }
 
 Summary Autoplay::summary() const {
@@ -272,11 +287,20 @@ void Autoplay::look() {
     look_side_ = side;
     look_side_at_ = seconds_;
   }
+  lead_flights(last_dt_);
   last_seen_ = seen_;
   sight::in_reach(seen_, reach_);
   if (!reach_.empty()) in_reach_at_ = seconds_;
 
   const std::optional<Vec3> hand = sight::hand();
+  // One at arm's length strikes again and again: it comes before any throw.
+  if (hand) {
+    auto close = [&](const sight::Target& t) { return t.rank == 2 && math::distance(*hand, t.trunk) < kDangerRange; };
+    std::stable_partition(reach_.begin(), reach_.end(), close);
+  }
+  // A thrower's time to let fly counts from the stop: riding up, it is not yet roused.
+  if (seconds_ - still_since_ < kStillTime)
+    for (Armed& a : armed_) a.since = seconds_;
   std::erase_if(armed_, [&](const Armed& a) {
     return std::none_of(seen_.begin(), seen_.end(), [&](const sight::Target& t) { return t.who == a.who && t.rank == 1; });
   });
@@ -284,6 +308,23 @@ void Autoplay::look() {
     if (t.rank != 1 || !hand || math::distance(*hand, t.trunk) > kThrowerRange) continue;
     if (std::none_of(armed_.begin(), armed_.end(), [&](const Armed& a) { return a.who == t.who; }))
       armed_.push_back({t.who, seconds_});
+  }
+}
+
+// What flies is aimed where it will be when the hammer gets there: the hammer takes the launch
+// delay and then its flight to cover the way, and the throw keeps coming meanwhile.
+void Autoplay::lead_flights(float dt) {
+  const std::optional<Vec3> hand = sight::hand();
+  if (!hand || dt <= 0) return;
+  for (sight::Target& t : seen_) {
+    if (t.rank != 0) continue;
+    auto before = std::find_if(last_seen_.begin(), last_seen_.end(), [&](const sight::Target& b) { return b.who == t.who; });
+    if (before == last_seen_.end()) continue;
+    const Vec3 velocity = (t.seen_at - before->seen_at) / dt;
+    float ahead = float(launch_delay_);
+    for (int i = 0; i < 4; ++i)
+      ahead = float(launch_delay_) + math::distance(*hand, t.seen_at + velocity * ahead) / std::max(hammer_speed_, 1.0f);
+    sight::lead(t, velocity, ahead);
   }
 }
 
@@ -345,6 +386,7 @@ void Autoplay::begin_drag() {
 }
 
 void Autoplay::release() {
+  released_at_ = seconds_;
   input::push_pointer(0, input::PointerAction::up, {finger_x_, finger_y_});
   finger_down_ = false;
   set_phase(Phase::throwing);
@@ -387,8 +429,11 @@ void Autoplay::aim() {
       return std::none_of(passed_over_.begin(), passed_over_.end(), [&](const PassedOver& p) { return p.who == t.who; });
     });
   };
-  // Something flying at the player comes before anyone standing: struck in the air it never lands.
-  if (!targets.empty() && targets.front().rank == 0 && (target == targets.end() || target->rank > 0)) {
+  // Something flying at the player comes before anyone standing further off: struck in the air it
+  // never lands.
+  const auto flying = std::find_if(targets.begin(), targets.end(), [](const sight::Target& t) { return t.rank == 0; });
+  const auto first = targets.begin();
+  if (flying == first && first != targets.end() && (target == targets.end() || target->rank > 0)) {
     target = targets.begin();
     target_ = target->who;
     have_ref_ = false;

@@ -114,6 +114,14 @@ class Autoplay {
   };
   std::vector<Armed> armed_;        // throwers close by with something in hand, and since when
   bool await_throw() const;         // hold the hammer for a throw about to come
+  // Leading what flies: its speed seen over the last frames, and the hammer's, as seen too.
+  void lead_flights(float dt);
+  float hammer_speed_ = 4.5f;       // world units a second on the way out
+  double launch_delay_ = 0.3;       // seconds from the release of the finger to the hammer leaving
+  double released_at_ = -1;
+  float last_dt_ = 0;
+  bool have_hammer_ = false;
+  Vec3 last_hammer_{0};
   int look_side_ = 0;               // -1 left, 1 right: where an opponent last walked out of view
   double look_side_at_ = -1e9;
   bool scanning_ = false;           // this drag sweeps the view to look for one

@@ -222,7 +222,7 @@ void live_opponents(std::vector<Target>& out) {
     const Vec3 trunk = middle(body);
     Vec3 point = trunk;
     if (head) {
-      const Vec3 h = head->transform().position();
+      const Vec3 h = middle(*head);
       if (on_screen(cam->world_to_screen(h)) && in_view(*cam, h, body)) point = h;
     }
     const Vec3 s = cam->world_to_screen(point);
@@ -236,18 +236,20 @@ void live_opponents(std::vector<Target>& out) {
     const Vec3 trunk = m->forcePoint->transform().position();
     Vec3 point = trunk;
     if (const SceneObject* head = tagged_below(body, "head")) {
-      const Vec3 h = head->transform().position();
+      const Vec3 h = middle(*head);  // a big head: its middle, not the neck it turns on
       if (on_screen(cam->world_to_screen(h)) && in_view(*cam, h, body)) point = h;
     }
     const Vec3 s = cam->world_to_screen(point);
-    if (on_screen(s)) out.push_back({point, Vec2(s.x, s.y), s.z, m, trunk});
+    // With an item in its hand it is about to throw, like a thrower holding its vase.
+    const bool holding = m->currentItem && m->currentItem->transform().parent() == m->rightHand.get();
+    if (on_screen(s)) out.push_back({point, Vec2(s.x, s.y), s.z, m, trunk, holding ? 1 : 2});
   }
   // What flies at the player: struck in the air, it never lands.
   auto flying = [&](const auto& f) {
     if (!in_flight(f)) return;
     const Vec3 at = f.transform().position();
     const Vec3 s = cam->world_to_screen(at);
-    if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, &f, at, 0});
+    if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, &f, at, 0, at});
   };
   for (ThrowAtTarget* f : flights<ThrowAtTarget>(*scene)) flying(*f);
   for (ThrowAtTargeT* f : flights<ThrowAtTargeT>(*scene)) flying(*f);
@@ -261,6 +263,24 @@ bool hammer_in_hand() {
   if (!w || !w->enabled() || !w->object().active_in_hierarchy()) return false;
   Transform* hand = w->weaponPosition.get();
   return hand && math::distance(hand->position(), w->transform().position()) < 0.01f;
+}
+
+std::optional<Vec3> hammer() {
+  ThrowWeaponController* w = engine().scene() ? ThrowWeaponController::Instance().get() : nullptr;
+  if (!w || !w->object().active_in_hierarchy()) return std::nullopt;
+  return w->transform().position();
+}
+
+bool lead(Target& t, Vec3 velocity, float ahead) {
+  Camera* cam = engine().scene() ? Camera::main() : nullptr;
+  if (!cam) return false;
+  const Vec3 at = t.seen_at + velocity * ahead;
+  const Vec3 s = cam->world_to_screen(at);
+  if (!on_screen(s)) return false;
+  t.world = t.trunk = at;
+  t.screen = Vec2(s.x, s.y);
+  t.depth = s.z;
+  return true;
 }
 
 std::optional<Vec3> hand() {

@@ -19,7 +19,12 @@ struct Target {
   const void* who = nullptr;  // identity only, to keep one target through a drag
   Vec3 trunk{0};   // the body's middle
   int rank = 2;    // what to strike first: 0 flying at the player, 1 about to throw, 2 the rest
+  Vec3 seen_at{0}; // where it was seen this frame (world and screen above may lead it)
 };
+
+// `t` moved to where it will be `ahead` seconds on at `velocity`, on screen again; false when
+// that is off the screen.
+bool lead(Target& t, Vec3 velocity, float ahead);
 
 bool home_screen();                 // the Play button shows
 Button* play_button();
@@ -45,6 +50,7 @@ void in_reach(const std::vector<Target>& seen, std::vector<Target>& out);
 bool standing(const void* who);     // that opponent is alive and on its feet, seen or not
 bool hammer_in_hand();              // resting at its hand anchor
 std::optional<Vec3> hand();         // where the hammer rests
+std::optional<Vec3> hammer();       // where the hammer is
 std::optional<Vec2> crosshair(Vec3 at);  // where the throw line passes at the distance of `at`
 Vec2 screen_size();
 std::optional<Vec3> eye();          // the main camera's position: the view rides while it moves

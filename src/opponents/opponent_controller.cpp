@@ -183,7 +183,9 @@ void OpponentController::DamagePlayer() {
   if (!alive || gm.gameFail || gm.levelCompleted) return;
   UiManager& ui = *UiManager::Instance();
   Image& filler = *ui.playerFiller;
-  if (LowerPlayerHealth(*this, gm.otherLevelPlayerChances) > 0.02f) {
+  const float left = LowerPlayerHealth(*this, gm.otherLevelPlayerChances);
+  log_info("OpponentController: " + object().name() + " struck the player, health " + std::to_string(left));
+  if (left > 0.02f) {
     Tween::shake_position(camera_rig(), 0.5f, 0.05f, camera_shake());
     return;
   }
