@@ -320,12 +320,12 @@ J game_manager_fields(int total_levels) {
       {"BonusUpgrades", J::array({5, 10, 15, 22, 30, 40, 52, 66, 82, 100})},
       {"CashRequiredForUpgrades", J::array({0, 100, 180, 300, 450, 650, 900, 1200, 1600, 2100})},
       {"CashRequiredForUpgrades2", J::array({0, 120, 220, 360, 540, 780, 1080, 1440, 1920, 2520})},
-      // The monsters, by play-through: with the first hammer (50) the brute falls to six body
-      // shots and the helmeted one to seven; a head shot counts about twice; each pass adds a shot.
-      {"B1_power", J::array({300, 350, 400})},
+      // The monsters, by play-through: with the first hammer (50) the brute falls to five body
+      // shots and the helmeted one to six; a head shot counts about twice; each pass adds a shot.
+      {"B1_power", J::array({250, 300, 350})},
       {"B1_HeadShotDamage", J::array({2.0, 2.2, 2.4})},
       {"B1_reward", 120},
-      {"B2_power", J::array({350, 400, 450})},
+      {"B2_power", J::array({300, 350, 400})},
       {"B2_HeadShotDamage", J::array({2.0, 2.2, 2.4})},
       {"B2_reward", 160},
   };
