@@ -65,16 +65,6 @@ bool level_decided() {
   return gm.gameFail || gm.levelCompleted;
 }
 
-ShakeOptions rig_shake() {
-  ShakeOptions o;
-  o.vibrato = 10;
-  o.randomness = 90;
-  o.snapping = false;
-  o.fade_out = true;
-  o.mode = ShakeMode::full;
-  return o;
-}
-
 void pause_player() { ReferenceManager::Instance()->FPS->object().require_component<PathFollower>().pause(0); }
 
 // Flies `self` from where it is to the target point as it stands at release, in the frame of the
@@ -102,7 +92,7 @@ void LossEnding() {
   ThrowWeaponController& weapon = *ThrowWeaponController::Instance();
   Transform& character = *weapon.character;
   Tween::move_axis(character, Axis::z, character.position().z - 5, 2);
-  Tween::shake_position(camera_rig(), 2, 0.2f, rig_shake()).on_complete([] {
+  Tween::shake_position(camera_rig(), 2, 0.2f).on_complete([] {
     if (auto gm = GameManager::Instance()) gm->LevelFail(1.2f);
   });
   weapon.set_enabled(false);
@@ -171,7 +161,7 @@ void ThrowAtTarget::on_trigger_enter(BoxCollider& other) {
   if (left > 0) {
     if (!thrower || !thrower->standing) return;
     haptics::light();
-    Tween::shake_position(camera_rig(), 1, 0.12f, rig_shake());
+    Tween::shake_position(camera_rig(), 1, 0.12f);
     // A thrower that hit comes on to strike in person.
     if (a) a->set_bool("walk", true);
     thrower->moveTowardsPlayer = true;
@@ -220,7 +210,7 @@ void ThrowAtTargeT::on_trigger_enter(BoxCollider& other) {
   log_info("ThrowAtTargeT: " + object().name() + " hit the player, health " + std::to_string(left));
   if (left > 0) {
     haptics::medium();
-    Tween::shake_position(camera_rig(), 1, 0.12f, rig_shake());
+    Tween::shake_position(camera_rig(), 1, 0.12f);
     return;
   }
   ui.HealthBarFrame().set_active(false);

@@ -69,16 +69,6 @@ TB_COMPONENT(OpponentController) {
 
 namespace {
 
-ShakeOptions camera_shake() {
-  ShakeOptions o;
-  o.vibrato = 10;
-  o.randomness = 90;
-  o.snapping = false;
-  o.fade_out = true;
-  o.mode = ShakeMode::full;
-  return o;
-}
-
 void set_active(Transform& holder, std::size_t index, bool on) { holder.child(index).object().set_active(on); }
 
 }  // namespace
@@ -186,7 +176,7 @@ void OpponentController::DamagePlayer() {
   const float left = LowerPlayerHealth(*this, gm.otherLevelPlayerChances);
   log_info("OpponentController: " + object().name() + " struck the player, health " + std::to_string(left));
   if (left > 0.02f) {
-    Tween::shake_position(camera_rig(), 0.5f, 0.05f, camera_shake());
+    Tween::shake_position(camera_rig(), 0.5f, 0.05f);
     return;
   }
   if (ThrowWeaponController::stopsEnemies.size() > 0) ThrowWeaponController::stopsEnemies.raise();
@@ -195,7 +185,7 @@ void OpponentController::DamagePlayer() {
   Transform& point = *refs.playerTargetPoint;
   Tween::move_axis(point, Axis::z, point.position().z - 5, 2);
   if (Animator* a = animator()) a->set_trigger("idleX");
-  Tween::shake_position(camera_rig(), 2, 0.2f, camera_shake());
+  Tween::shake_position(camera_rig(), 2, 0.2f);
   gm.gameFail = true;
   gm.LevelFail(1.2f);
   if (SceneObject* frame = filler.object().parent()) frame->set_active(false);

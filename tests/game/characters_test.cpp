@@ -534,18 +534,7 @@ class Monsters : public ::testing::Test {
   SceneObject& fight(const std::string& path) {
     e.reset();
     e = std::make_unique<Encounter>();
-    SceneObject& fps = e->refs->FPS->object();
-    e->refs->playerTargetPoint->set_parent(&fps.transform(), false);
-    e->refs->playerTargetPoint->set_local_position({0, 1.35f, 0.3f});
-    SceneObject& sensor = e->obj("playerTrigger", &fps);
-    sensor.set_tag("playerTrigger");
-    sensor.set_layer(2);
-    sensor.add_component<Rigidbody>().is_kinematic = true;
-    BoxCollider& box = sensor.add_component<BoxCollider>();
-    box.is_trigger = true;
-    box.center = {0, 1, 0};
-    box.size = {1, 2, 1};
-    e->ui->playerFiller->set_fill_amount(1);
+    e->add_player_trigger();
     SceneObject& f = e->obj("Floor");
     f.transform().set_position({0, -0.5f, 5});
     f.add_component<BoxCollider>().size = {40, 1, 40};

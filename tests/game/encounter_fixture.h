@@ -258,6 +258,26 @@ struct Encounter {
     return f;
   }
 
+  // The player's trigger round the rig, with the target point thrown objects aim at inside it,
+  // and a full health bar.
+  BoxCollider& add_player_trigger() {
+    SceneObject& fps = refs->FPS->object();
+    refs->playerTargetPoint->set_parent(&fps.transform(), false);
+    refs->playerTargetPoint->set_local_position({0, 1.35f, 0.3f});
+    SceneObject& sensor = obj("playerTrigger", &fps);
+    sensor.set_tag("playerTrigger");
+    sensor.set_layer(2);
+    Rigidbody& body = sensor.add_component<Rigidbody>();
+    body.is_kinematic = true;
+    body.use_gravity = false;
+    BoxCollider& box = sensor.add_component<BoxCollider>();
+    box.is_trigger = true;
+    box.center = {0, 1, 0};
+    box.size = {1, 2, 1};
+    ui->playerFiller->set_fill_amount(1);
+    return box;
+  }
+
   // Shows the level: creation steps, then the first frame (start steps).
   void show_level() {
     level->set_active(true);

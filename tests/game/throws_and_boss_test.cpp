@@ -43,21 +43,7 @@ class Throws : public ::testing::Test {
     scene_.reset();
     scene_ = std::make_unique<Encounter>();
     e = scene_.get();
-    // What thrown objects aim at and meet: the target point inside the rig's trigger.
-    SceneObject& fps = e->refs->FPS->object();
-    e->refs->playerTargetPoint->set_parent(&fps.transform(), false);
-    e->refs->playerTargetPoint->set_local_position({0, 1.35f, 0.3f});
-    SceneObject& sensor = e->obj("playerTrigger", &fps);
-    sensor.set_tag("playerTrigger");
-    sensor.set_layer(2);
-    Rigidbody& body = sensor.add_component<Rigidbody>();
-    body.is_kinematic = true;
-    body.use_gravity = false;
-    playerTrigger = &sensor.add_component<BoxCollider>();
-    playerTrigger->is_trigger = true;
-    playerTrigger->center = {0, 1, 0};
-    playerTrigger->size = {1, 2, 1};
-    e->ui->playerFiller->set_fill_amount(1);
+    playerTrigger = &e->add_player_trigger();
   }
 
   float health() const { return e->ui->playerFiller->fill_amount(); }
