@@ -295,8 +295,10 @@ void Autoplay::look() {
   const std::optional<Vec3> hand = sight::hand();
   // One at arm's length strikes again and again: it comes before any throw.
   if (hand) {
-    auto close = [&](const sight::Target& t) { return t.rank == 2 && math::distance(*hand, t.trunk) < kDangerRange; };
-    std::stable_partition(reach_.begin(), reach_.end(), close);
+    // In place and in order: a stable partition would take a buffer from the heap every frame.
+    auto front = reach_.begin();
+    for (auto it = reach_.begin(); it != reach_.end(); ++it)
+      if (it->rank == 2 && math::distance(*hand, it->trunk) < kDangerRange) std::rotate(front++, it, it + 1);
   }
   // A thrower's time to let fly counts from the stop: riding up, it is not yet roused.
   if (seconds_ - still_since_ < kStillTime)
