@@ -1,6 +1,8 @@
 // The committed content is what the generators make, and it loads: the validator finds nothing,
 // both scenes and every level come up in the headless driver without an error line, the boss
 // levels put their monster in reach, its items land and break, and its fight lasts a few shots.
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -196,6 +198,28 @@ TEST(GeneratedContent, WhatAnOpponentHoldsDressesIt) {
     EXPECT_EQ(o["overrides"][0]["type"], "OpponentController");
     EXPECT_EQ(o["overrides"][0]["fields"]["opponentType"], types[i]);
   }
+}
+
+// A level that dresses a copy as a thrower is checked as dressed: the held object must carry its
+// throw, or the level is refused with its file and the override's place.
+TEST(GeneratedContent, AThrowerWithoutItsThrowIsRefusedWhereItIsDressed) {
+  const fs::path dir = fs::temp_directory_path() / ("tb_thrower_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "resources/T");
+  fs::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes/index.json") << R"({"scenes": []})";
+  std::ofstream(dir / "resources/T/Fig.json") << R"({"name": "Fig", "components": [
+      {"type": "OpponentController", "fields": {"weaponHolder": "Fig/Holder"}}],
+    "children": [{"name": "Holder", "children": [{"name": "vase"}, {"name": "bat"}, {"name": "lamp"}]}]})";
+  std::ofstream(dir / "resources/T/Level.json") << R"({"name": "Level", "children": [
+      {"template": "T/Fig", "name": "Plain"},
+      {"template": "T/Fig", "name": "Thrower",
+       "overrides": [{"type": "OpponentController", "fields": {"opponentType": "Vass"}}]}]})";
+  const auto problems = content::validate(dir.string());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].line().find("Level.json: /children/1/overrides/0"), std::string::npos) << problems[0].line();
+  EXPECT_NE(problems[0].line().find("vase has no ThrowAtTarget"), std::string::npos) << problems[0].line();
+  fs::remove_all(dir);
 }
 
 class ContentLoad : public ::testing::Test {

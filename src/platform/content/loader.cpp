@@ -326,6 +326,9 @@ void Loader::read_overrides(SceneObject& o, const json& list, const std::string&
       continue;
     }
     queue_fields(*found, node["fields"], optr + "/fields");
+    // Overridden fields are checked like the file's own: a copy dressed otherwise than its
+    // template must still make sense (a thrower must hold what it throws).
+    owned_.push_back({found, optr});
   }
 }
 
