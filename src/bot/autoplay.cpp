@@ -158,9 +158,11 @@ void Autoplay::before_frame() {
   switch (phase_) {
     case Phase::between:
       if (Button* play = sight::play_button()) {
-        if (in_phase >= kLookTime) {
+        // The phase keeps its start: a Play that leads nowhere (no level to make) runs into the
+        // idle limit instead of being pressed for ever.
+        if (in_phase >= kLookTime && seconds_ - pressed_at_ >= kLookTime) {
           press(play);
-          phase_since_ = seconds_;
+          pressed_at_ = seconds_;
         }
       } else if (sight::playing()) {
         begin_attempt();

@@ -87,6 +87,7 @@ class Autoplay {
   long long attempt_frame_ = 0;
   double phase_since_ = 0;        // simulated time the phase began
   double acted_at_ = 0;           // last time a screen was acted on, for the idle limit
+  double pressed_at_ = -1e9;      // last press of Play
   bool in_hand_ = false;          // the hammer rested in the hand last frame
   double in_hand_since_ = 0;
   bool tapping_ = false;          // a tap for the tutorial hint is under way

@@ -112,6 +112,19 @@ TEST_F(BotFlowTest, ALevelWithoutOutcomeFailsAtTheTimeLimit) {
   EXPECT_EQ(b.summary().failed, 1);
 }
 
+TEST_F(BotFlowTest, APlayThatLeadsNowhereStopsAtTheIdleLimit) {
+  // The odd boss is not authored here: Play stays on the home screen.
+  store([](Preferences& p) { p.Level(9); p.BossLevel(1); });
+  PlayScene s;
+  s.open();
+  bot::Config c;
+  c.idle_time_limit = 5;
+  Autoplay b(c);
+  ASSERT_TRUE(drive(b, 6 * 60, [&] { return b.done(); }));
+  EXPECT_TRUE(s.ui->homeScreen->active_self());
+  EXPECT_TRUE(b.results().empty());
+}
+
 // The fight at a group: the aim holder carries the aim target, as in the play scene.
 struct AimFixture : Encounter {
   OpponentController* opponent = nullptr;
