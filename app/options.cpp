@@ -1,7 +1,9 @@
 #include "options.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace tb::app {
 
@@ -45,11 +47,12 @@ Options parse(int argc, char** argv, std::string& error) {
       out = argv[++i];
       return true;
     };
-    auto number = [&](long long& out) {
+    // Out of range is refused rather than cut down to something else.
+    auto number = [&](long long& out, long long max = std::numeric_limits<long long>::max()) {
       std::string v;
       if (!value(v)) return false;
-      if (!to_ll(v, out) || out < 0) {
-        error = arg + " needs a non-negative whole number, not '" + v + "'";
+      if (!to_ll(v, out) || out < 0 || out > max) {
+        error = arg + " needs a whole number from 0 to " + std::to_string(max) + ", not '" + v + "'";
         return false;
       }
       return true;
@@ -81,8 +84,8 @@ Options parse(int argc, char** argv, std::string& error) {
     else if (arg == "--record") { if (!value(o.record)) return o; }
     else if (arg == "--replay") { if (!value(o.replay)) return o; }
     else if (arg == "--autoplay") o.autoplay = true;
-    else if (arg == "--levels") { if (!number(n)) return o; o.levels = int(n); }
-    else if (arg == "--seed") { if (!number(n)) return o; o.seed = unsigned(n); }
+    else if (arg == "--levels") { if (!number(n, std::numeric_limits<int>::max())) return o; o.levels = int(n); }
+    else if (arg == "--seed") { if (!number(n, std::numeric_limits<std::uint32_t>::max())) return o; o.seed = unsigned(n); }
     else {
       error = "unknown option '" + arg + "'";
       return o;

@@ -94,7 +94,7 @@ int run_headless(const Options& o) {
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   Scene* scene = engine().scene();
   log_print("headless: frames=" + std::to_string(f) + " scene=" + (scene ? scene->name() : "none") +
-            " sim_seconds=" + std::to_string(frames * double(headless::kFrameTime)) +
+            " sim_seconds=" + std::to_string(f * double(headless::kFrameTime)) +
             " wall_seconds=" + std::to_string(wall) + " errors=" + std::to_string(log_error_count()));
   return finish(o, f);
 }

@@ -52,6 +52,8 @@ TEST_F(CommandLineTest, OptionsAndExitCodes) {
       {"--frames", 2, "--frames needs"},
       {"--frames ten", 2, "whole number"},
       {"--press Play", 2, "NAME@FRAME"},
+      {"--levels 4294967296", 2, "--levels needs a whole number from 0 to 2147483647"},  // not 0 levels
+      {"--seed 4294967296", 2, "--seed needs a whole number from 0 to 4294967295"},      // not seed 0
       {"--headless --frames 10", 0, "headless: frames=10"},
       {"--validate", 0, "content ok:"},
       {"--headless --autoplay --levels 1 --frames 30", 0,
@@ -94,6 +96,15 @@ TEST_F(CommandLineTest, SetPrefWritesThroughAndStateOutReportsIt) {
   EXPECT_NE(text.find("\"frames\": 2"), std::string::npos) << text;
   r = run("--set-pref nosuchkey=1 " + data());
   EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(CommandLineTest, AReplayReportsTheTimeItPlayed) {
+  const std::string rec = (dir / "run.jsonl").string();
+  ASSERT_EQ(run("--headless --frames 30 --record " + rec + " " + data()).status, 0);
+  const Result r = run("--headless --replay " + rec + " " + data());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("headless: frames=30 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" sim_seconds=0.5"), std::string::npos) << r.out;
 }
 
 }  // namespace
