@@ -4,11 +4,17 @@
 // writes all of them back, then flushes, on every change through a property setter.
 // Writers that change a field directly call Save() at once.
 #include <array>
+#include <climits>
 
 #include "core/singleten.h"
 
 class Preferences : public tb::Singleten<Preferences> {
  public:
+  // A sum of stored values, held to what the store keeps: extreme values stay extreme, never wrap.
+  static int Saturated(long long v) {
+    return int(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+  }
+
   // Until Load() the fields hold 0, except _justLoaded.
   int _level = 0;
   int _bossLevel = 0;

@@ -98,7 +98,7 @@ void GameManager::on_create() {
   time::set_scale(1);
   for (AudioListener* l : object().scene()->find_all_of<AudioListener>(true)) l->set_enabled(true);
 
-  opponentChances = Preferences::Instance()->OpponentLives() + 1;
+  opponentChances = Preferences::Saturated(Preferences::Instance()->OpponentLives() + 1LL);
   UiManager& ui = *UiManager::Instance();
   ui.OpponentsPanel().set_active(true);
   ui.CashPanel().set_active(true);

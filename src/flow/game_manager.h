@@ -117,6 +117,7 @@ class GameManager : public Singleten<GameManager>, public OpponentTuning {
   bool outcomeBooked_ = false;
   bool giftUsed_ = false;
   bool noLevelWarned_ = false;
+  int cashTarget_ = 0;     // what the cash counter stores at its end, exact (the count is a float)
   Ref<Image> giftCover_;  // the card the gift counter fills
 };
 

@@ -97,7 +97,7 @@ void GameManager::LevelRetry(float del) {
   if (NoLevelToPlay()) return;
   Preferences& prefs = *Preferences::Instance();
   log_info(prefs.BossLevel() ? "GameManager: retrying boss " + std::to_string(bossIndex)
-                             : "GameManager: retrying level " + std::to_string(prefs.Level() + 1));
+                             : "GameManager: retrying level " + std::to_string(prefs.Level() + 1LL));
   SceneReload(del);
 }
 

@@ -87,7 +87,7 @@ void GameManager::ActiveGiftScreen() {
   Hide(ui.otherUi);
   Show(ui.giftScreen);
   SoundManager::Play(&SoundManager::giftUnlock);
-  prefs.GiftIndex(prefs.GiftIndex() + 1);
+  prefs.GiftIndex(Preferences::Saturated(prefs.GiftIndex() + 1LL));
 }
 
 void GameManager::UseIt() {
@@ -96,7 +96,7 @@ void GameManager::UseIt() {
   if (giftUsed_) return;
   giftUsed_ = true;
   Preferences& prefs = *Preferences::Instance();
-  prefs.GiftIndex(prefs.GiftIndex() + 1);
+  prefs.GiftIndex(Preferences::Saturated(prefs.GiftIndex() + 1LL));
   if (prefs.GiftIndex() == 2) {
     ReferenceManager& refs = *ReferenceManager::Instance();
     if (Renderer* skin = refs.hammerSkin->object().get_component<Renderer>())

@@ -54,7 +54,7 @@ void GameManager::LoadLevel() {
     ui.levelText->text = "BOSS ";
     log_info("GameManager: boss level " + std::to_string(bossIndex));
   } else {
-    ui.levelText->text = "LEVEL " + std::to_string(prefs.Level() + 1);
+    ui.levelText->text = "LEVEL " + std::to_string(prefs.Level() + 1LL);
   }
 
   SceneObject* level = resources::load(path);

@@ -61,13 +61,13 @@ void GameManager::LevelComplete(float delay) {
   flow_links::disable_aim();
   if (Button* b = ui.tapToPlay->get_component<Button>()) b->interactable = true;
   flow_links::lock_weapon();
-  prefs.Cash(prefs.Cash() + level_cash());
+  prefs.Cash(Preferences::Saturated(prefs.Cash() + (long long)level_cash()));
   Hide(ui.aimSetup);
   conflettiPos = refs.Weapon->position() + Vec3(0, 2, 0);
 
-  if ((prefs.Level() + 1) % 5 != 0 || prefs.BossLevel() == 1) {
+  if ((prefs.Level() + 1LL) % 5 != 0 || prefs.BossLevel() == 1) {
     prefs.BossLevel(0);
-    prefs.Level(prefs.Level() + 1);
+    prefs.Level(Preferences::Saturated(prefs.Level() + 1LL));
   } else {
     prefs.BossLevel(1);  // a fifth normal level: the boss comes next, at the same Level
   }
@@ -100,7 +100,7 @@ void GameManager::TweenEffectOnLevelCompleteScreenTexts() {
   Tween::sequence()
       .append(count(ui.rewardText, reward))
       .append(count(ui.bonusText, bonus))
-      .append(count(ui.totalText, bonus + reward))
+      .append(count(ui.totalText, Preferences::Saturated(bonus + (long long)reward)))
       .set_link(*this);
 
   Transform* parents[] = {ui.rewardText->transform().parent(), ui.bonusText->transform().parent(),
@@ -123,7 +123,8 @@ void GameManager::CollectCash(Component* btn) {
   Show(ui.cashAnimationObject);
   stop_routine(cashAddCo);
   const float from = float(shown_number(*ui.cashText));
-  cashAddCo = start_routine(*this, changeValueOverTime(1.45f, from, float(prefs.Bonus() + prefs.Cash()), 0.5f, 2));
+  cashTarget_ = Preferences::Saturated(prefs.Bonus() + (long long)prefs.Cash());
+  cashAddCo = start_routine(*this, changeValueOverTime(1.45f, from, float(cashTarget_), 0.5f, 2));
   const int level = prefs.Level();
   invoke(*this, level % 15 == 0 ? "ActiveMainMenu" : level % 5 == 0 ? "ActiveGiftScreen" : "GiftSc", 2);
 }
@@ -147,8 +148,8 @@ Routine GameManager::changeValueOverTime(float initialDelay, float fromVal, floa
     else if (id == 1 && cover) cover->set_fill_amount(value);
     co_await next_frame();
   }
-  // The target, not the last interpolated float: a rounding step must not lose a coin.
-  if (id == 2) Preferences::Instance()->Cash(int(std::lround(toVal)));
+  // The exact target, not the last interpolated float: a rounding step must not lose a coin.
+  if (id == 2) Preferences::Instance()->Cash(cashTarget_);
 }
 
 void GameManager::LevelFail(float delay) {

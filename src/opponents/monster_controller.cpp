@@ -114,8 +114,8 @@ void MonsterController::ResetMonster() {
 
 void MonsterController::BankKro() {
   Preferences& prefs = *Preferences::Instance();
-  if (prefs.Level() + 1 == GameManager::Instance()->totalLevels) {
-    prefs.LevelsIteration(prefs.LevelsIteration() + 1);
+  if (prefs.Level() + 1LL == GameManager::Instance()->totalLevels) {
+    prefs.LevelsIteration(Preferences::Saturated(prefs.LevelsIteration() + 1LL));
     // A stored counter past the last column starts over as well.
     if (prefs.LevelsIteration() >= 3) {
       prefs.LevelsIteration(0);

@@ -92,7 +92,7 @@ void OpponentsgroupManager::RemoveAlive(const Transform& opponent) {
 }
 
 void CharactersUpdation::on_create() {
-  if (Preferences::Instance()->Level() + 1 <= GameManager::Instance()->totalLevels) return;
+  if (Preferences::Instance()->Level() + 1LL <= GameManager::Instance()->totalLevels) return;
   OpponentController* self = &object().require_component<OpponentController>();
   const char* path = self->opponentCat == OpponentCat::E1   ? "Characters/E1New"
                      : self->opponentCat == OpponentCat::E2 ? "Characters/E2New"

@@ -1,6 +1,8 @@
 // The flow driving the player rig, level outcome and rewards, and gifts.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "flow/environment.h"
 #include "play_scene.h"
 
@@ -128,6 +130,41 @@ TEST_F(GameOutcomeTest, RewardCountsUpAndCollectStoresOnlyTheFinalSumOnce) {
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
   headless::step_seconds(1);
   EXPECT_EQ(stored().Cash(), 1125);
+}
+
+TEST_F(GameOutcomeTest, ExtremeStoredValuesSaturateInsteadOfWrapping) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* name;
+    int cash, bonus, level, lives;
+    int cash_after, level_after, chances;
+  };
+  const Case cases[] = {
+      {"cash at the top", kMax, 5, 2, 3, kMax, 3, 4},
+      {"bonus at the top", 1000, kMax, 2, 3, kMax, 3, 4},
+      {"bonus at the bottom", 1000, kMin, 2, 3, kMin + 1120, 3, 4},
+      {"level at the top", 1000, 5, kMax, 3, 1125, kMax, 4},
+      {"lives at the top", 1000, 5, 2, kMax, 1125, 3, kMax},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine().reset();
+    store([&](Preferences& p) {
+      p.Cash(c.cash);
+      p.Bonus(c.bonus);
+      p.Level(c.level);
+      p.OpponentLives(c.lives);
+      p.JustLoaded(-1);
+    });
+    PlayScene& s = playing(120);
+    EXPECT_EQ(s.gm->opponentChances, c.chances);
+    s.gm->LevelComplete(0);
+    headless::step_seconds(3);
+    ASSERT_TRUE(ui::click(*s.collectBtn));
+    headless::step_seconds(2.5f);
+    EXPECT_EQ(stored().Cash(), c.cash_after);
+    EXPECT_EQ(stored().Level(), c.level_after);
+  }
 }
 
 TEST_F(GameOutcomeTest, MainMenuButtonAddsNoBonus) {
