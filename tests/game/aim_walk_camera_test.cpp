@@ -168,10 +168,30 @@ TEST_F(AimWalkCameraTest, ReplayOfARecordedRunEndsInTheSameState) {
 
 TEST_F(AimWalkCameraTest, ReplayRefusesMalformedFiles) {
   const std::string path = (prefs.dir / "bad.jsonl").string();
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  std::fputs("{\"frame\": 0, \"events\": [{\"action\": \"fly\", \"x\": 1, \"y\": 2}]}\n", f);
-  std::fclose(f);
-  EXPECT_FALSE(input::start_replay(path));
+  // Each a damaged or hostile second line: refused with the file and line, never thrown.
+  const char* lines[] = {
+      R"({"frame": 1, "events": [{"action": "fly", "x": 1, "y": 2}]})",
+      R"({"frame": 1, "events": [{"action": 5, "x": 1, "y": 2}]})",
+      R"({"frame": 1, "events": [{"action": "down", "finger": "a", "x": 1, "y": 2}]})",
+      R"({"frame": 1, "events": [{"action": "down", "finger": 99, "x": 1, "y": 2}]})",
+      R"({"frame": 1, "events": [{"action": "down", "x": "1", "y": 2}]})",
+      R"({"frame": 1, "events": {"action": "down"}})",
+      R"({"frame": 1, "presses": [7]})",
+      R"({"frame": 10000000000})",
+      R"({"frame": -1})",
+      R"(not json)",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("{\"frame\": 0}\n", f);
+    std::fputs(line, f);
+    std::fclose(f);
+    const std::size_t before = prefs.lines.size();
+    EXPECT_FALSE(input::start_replay(path));
+    ASSERT_GT(prefs.lines.size(), before);
+    EXPECT_NE(prefs.lines.back().text.find("bad.jsonl:2:"), std::string::npos) << prefs.lines.back().text;
+  }
   EXPECT_FALSE(input::start_replay((prefs.dir / "missing.jsonl").string()));
   EXPECT_FALSE(input::start_recording((prefs.dir / "no/such/dir.jsonl").string()));
 }

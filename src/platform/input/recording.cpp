@@ -92,6 +92,8 @@ class Recorder : public Subsystem {
   PressHandler handler_;
 };
 
+constexpr long long kMaxReplayFrames = 1'000'000;  // over four hours at 60 frames a second
+
 bool parse_action(const std::string& s, PointerAction& out) {
   if (s == "down") out = PointerAction::down;
   else if (s == "move") out = PointerAction::move;
@@ -134,19 +136,35 @@ bool start_replay(const std::string& path) {
     if (!j.is_object() || !j.contains("frame") || !j["frame"].is_number_integer()) return fail("not a frame line");
     const long long frame = j["frame"].get<long long>();
     if (frame < 0 || frame < (long long)frames.size() - 1) return fail("frames out of order");
+    // Every frame gets a slot: a frame number far past any session would take all memory.
+    if (frame >= kMaxReplayFrames) return fail("frame " + std::to_string(frame) + " is past the longest replay (" +
+                                               std::to_string(kMaxReplayFrames) + " frames)");
     frames.resize(std::size_t(frame) + 1);
     ReplayFrame& f = frames.back();
-    for (const auto& e : j.value("events", nlohmann::json::array())) {
+    const auto list = [&](const char* key) {
+      const auto it = j.find(key);
+      return it == j.end() ? nlohmann::json::array() : *it;
+    };
+    const nlohmann::json events = list("events"), presses = list("presses");
+    if (!events.is_array() || !presses.is_array()) return fail("events and presses are lists");
+    for (const auto& e : events) {
       PointerEvent pe;
-      if (!e.is_object() || !e.contains("x") || !e.contains("y") || !e["x"].is_number() || !e["y"].is_number() ||
-          !parse_action(e.value("action", std::string()), pe.action))
-        return fail("bad event");
-      pe.finger = e.value("finger", 0);
+      if (!e.is_object() || !e.contains("x") || !e.contains("y") || !e["x"].is_number() || !e["y"].is_number())
+        return fail("bad event: it needs x and y numbers");
+      const auto action = e.find("action");
+      if (action == e.end() || !action->is_string() || !parse_action(action->get<std::string>(), pe.action))
+        return fail("bad event: its action is not down, move, up or cancel");
+      const auto finger = e.find("finger");
+      if (finger != e.end() && (!finger->is_number_integer() || finger->get<long long>() < 0 || finger->get<long long>() > 9))
+        return fail("bad event: its finger is not a number from 0 to 9");
+      pe.finger = finger == e.end() ? 0 : finger->get<int>();
       pe.position = to_screen({e["x"].get<float>(), e["y"].get<float>()});
       f.events.push_back(pe);
     }
-    for (const auto& p : j.value("presses", nlohmann::json::array()))
-      if (p.is_string()) f.presses.push_back(p.get<std::string>());
+    for (const auto& p : presses) {
+      if (!p.is_string()) return fail("a press names a button");
+      f.presses.push_back(p.get<std::string>());
+    }
   }
   r.replay_ = std::move(frames);
   r.next_ = 0;
