@@ -174,14 +174,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Prefs, AnUnreadableFileIsKeptAside) {
-  PrefsSandbox box;
-  fs::create_directory(box.file());  // reads fail even for a privileged user
-  prefs::reload();
-  EXPECT_EQ(prefs::get_int("level", 4), 4);
-  EXPECT_EQ(box.kept_aside().size(), 1u);
-  EXPECT_EQ(box.count(LogLevel::warning), 1);
-  prefs::set_int("level", 1);
-  EXPECT_TRUE(prefs::flush());
+  // A directory (reads fail even for a privileged user) and a pipe (a read would wait for ever).
+  for (const char* kind : {"directory", "pipe"}) {
+    SCOPED_TRACE(kind);
+    PrefsSandbox box;
+    if (std::string(kind) == "pipe") ASSERT_EQ(::mkfifo(box.file().c_str(), 0600), 0);
+    else fs::create_directory(box.file());
+    prefs::reload();
+    EXPECT_EQ(prefs::get_int("level", 4), 4);
+    EXPECT_EQ(box.kept_aside().size(), 1u);
+    EXPECT_EQ(box.count(LogLevel::warning), 1);
+    prefs::set_int("level", 1);
+    EXPECT_TRUE(prefs::flush());
+    EXPECT_TRUE(fs::is_regular_file(box.file()));
+  }
 }
 
 TEST(Prefs, RepeatedCorruptionNeverOverwritesAnEarlierCopy) {

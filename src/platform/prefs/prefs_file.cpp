@@ -187,10 +187,17 @@ bool decode(std::string_view text, Values& out, std::string& problem) {
 
 void read_file(const std::string& path, Values& out) {
   out.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a pipe at the path would otherwise hold start-up until something writes to it.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return;  // a fresh install
     keep_aside(path, "cannot be opened (" + errno_text() + ")");
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    keep_aside(path, "is not a regular file");
     return;
   }
   std::string text, problem;
