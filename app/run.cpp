@@ -66,10 +66,10 @@ bool start_input_file(const Options& o) {
 }
 
 int finish(const Options& o, long long frames) {
-  input::stop_recording();
+  const bool recorded = input::stop_recording();
   const bool flushed = prefs::flush();
   if (!o.state_out.empty() && !write_state(o.state_out, frames)) return 1;
-  return flushed ? 0 : 1;
+  return flushed && recorded ? 0 : 1;
 }
 
 // Plays until the bot has attempted its levels (or --frames, if given, runs out).

@@ -39,6 +39,9 @@ bool write_state(const std::string& path, long long frames) {
     return false;
   }
   out << collect_state(frames).dump(2) << "\n";
+  // A full disk shows only when the buffer goes out.
+  out.flush();
+  if (!out) log_error("writing the state file " + path + " failed");
   return bool(out);
 }
 

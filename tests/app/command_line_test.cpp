@@ -98,6 +98,20 @@ TEST_F(CommandLineTest, SetPrefWritesThroughAndStateOutReportsIt) {
   EXPECT_EQ(r.status, 2);
 }
 
+TEST_F(CommandLineTest, AFailedWriteOrReadIsAnErrorAndExitOne) {
+  const std::string d = data();
+  const char* cases[] = {
+      "--headless --frames 5 --record /dev/full",
+      "--headless --frames 5 --state-out /dev/full",
+      "--headless --replay /tmp",
+  };
+  for (const char* args : cases) {
+    const Result r = run(std::string(args) + " " + d);
+    EXPECT_EQ(r.status, 1) << args << "\n" << r.out;
+    EXPECT_NE(r.out.find("[error]"), std::string::npos) << args << "\n" << r.out;
+  }
+}
+
 TEST_F(CommandLineTest, AReplayReportsTheTimeItPlayed) {
   const std::string rec = (dir / "run.jsonl").string();
   ASSERT_EQ(run("--headless --frames 30 --record " + rec + " " + data()).status, 0);

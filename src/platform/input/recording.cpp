@@ -1,5 +1,6 @@
 #include "platform/input/recording.h"
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -76,14 +77,22 @@ class Recorder : public Subsystem {
     handler_ = nullptr;
   }
 
-  void stop() {
-    if (out_) out_->flush();
+  // False when what was recorded did not all reach the file.
+  bool stop() {
+    bool ok = true;
+    if (out_) {
+      out_->flush();
+      ok = bool(*out_);
+      if (!ok) log_error("record: writing " + path_ + " failed; the recording is incomplete");
+    }
     out_.reset();
     presses_.clear();
     recorded_ = 0;
+    return ok;
   }
 
   std::unique_ptr<std::ofstream> out_;
+  std::string path_;
   long long recorded_ = 0;
   std::vector<std::string> presses_;
   std::vector<ReplayFrame> replay_;
@@ -114,11 +123,17 @@ bool start_recording(const std::string& path) {
     return false;
   }
   r.out_ = std::move(file);
+  r.path_ = path;
   return true;
 }
 
 bool start_replay(const std::string& path) {
   Recorder& r = Recorder::get();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    log_error("replay: " + path + " is not a recording file");
+    return false;
+  }
   std::ifstream in(path);
   if (!in) {
     log_error("replay: cannot read " + path);
@@ -181,7 +196,7 @@ void recording_frame() {
     for (const std::string& name : f.presses) r.handler_(name);
 }
 
-void stop_recording() { Recorder::get().stop(); }
+bool stop_recording() { return Recorder::get().stop(); }
 bool is_recording() { return bool(Recorder::get().out_); }
 bool is_replaying() { return Recorder::get().replaying_; }
 bool replay_finished() {

@@ -16,7 +16,7 @@ namespace tb::input {
 bool start_recording(const std::string& path);  // truncates the file; false when it cannot open it
 bool start_replay(const std::string& path);     // reads it whole; false when unreadable or malformed
 void recording_frame();                          // per-frame hook: replays this frame's events and presses
-void stop_recording();                           // flush and close the file (also at exit is fine)
+bool stop_recording();                           // flush and close the file; false when writing failed
 bool is_recording();
 bool is_replaying();
 bool replay_finished();                          // every recorded frame has been pushed
