@@ -1,5 +1,9 @@
 #include "core/preferences.h"
 
+#include <cmath>
+#include <string>
+
+#include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/type_builder.h"
 
@@ -45,11 +49,34 @@ const std::array<Preferences::Key, 13>& Preferences::Keys() {
 }
 
 void Preferences::Load() {
+  bool kept_aside = false;
   for (const Key& key : Keys()) {
-    if (key.float_field)
-      this->*key.float_field = tb::prefs::get_float(key.name, key.fallback);
-    else
-      this->*key.int_field = tb::prefs::get_int(key.name, int(key.fallback));
+    const std::string name = key.name;
+    // A value of the other type is read where that is exact; otherwise the file is kept aside
+    // before the next save could replace what it held.
+    const float as_float = tb::prefs::get_float(key.name, NAN);
+    if (key.float_field) {
+      if (std::isnan(as_float) && tb::prefs::has(key.name)) {
+        const int whole = tb::prefs::get_int(key.name);
+        tb::log_warning("Preferences: \"" + name + "\" holds the whole number " + std::to_string(whole) + "; read as such");
+        this->*key.float_field = float(whole);
+      } else {
+        this->*key.float_field = std::isnan(as_float) ? key.fallback : as_float;
+      }
+      continue;
+    }
+    int value = tb::prefs::get_int(key.name, int(key.fallback));
+    if (!std::isnan(as_float)) {
+      if (as_float == std::floor(as_float) && as_float >= -2147483648.0f && as_float < 2147483648.0f) {
+        value = int(as_float);
+        tb::log_warning("Preferences: \"" + name + "\" holds the decimal number " + std::to_string(as_float) + "; read as " +
+                        std::to_string(value));
+      } else if (!kept_aside) {
+        tb::prefs::keep_file_aside("holds " + std::to_string(as_float) + " where \"" + name + "\" needs a whole number");
+        kept_aside = true;
+      }
+    }
+    this->*key.int_field = value;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <functional>
 
 #include "../helpers/prefs_sandbox.h"
@@ -79,6 +81,39 @@ TEST_F(PreferencesTest, FreshInstallReadsExactlyTheDefaults) {
   EXPECT_EQ(properties(p), defaults());
   EXPECT_TRUE(prefs::keys().empty());  // loading writes nothing
   EXPECT_TRUE(box.lines.empty());
+}
+
+TEST_F(PreferencesTest, AValueOfTheOtherTypeIsReadWhereExactElseTheFileIsKeptAside) {
+  struct Case {
+    const char* name;
+    const char* entry;  // the stored entry of one key
+    int cash;
+    float sensitivity;
+    bool kept_aside;
+  };
+  const Case cases[] = {
+      {"a whole decimal", R"("cash": {"float": 777.0})", 777, 200, false},
+      {"a fraction", R"("cash": {"float": 7.5})", 0, 200, true},
+      {"a whole number for a decimal", R"("sensitivity": {"int": 150})", 0, 150, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine().reset();
+    tb::testing::PrefsSandbox sandbox;
+    std::ofstream(sandbox.file()) << R"({"format": 1, "values": {)" << c.entry << "}}";
+    prefs::reload();
+    Preferences& p = open_scene_with_preferences();
+    EXPECT_EQ(p.Cash(), c.cash);
+    EXPECT_FLOAT_EQ(p.Sensitivity(), c.sensitivity);
+    EXPECT_EQ(sandbox.kept_aside().size(), c.kept_aside ? 1u : 0u);
+    EXPECT_EQ(sandbox.count(tb::LogLevel::warning), 1) << "said, not silent";
+    p.Cash(5);  // the next save
+    if (c.kept_aside) {
+      std::ifstream aside(sandbox.kept_aside().front());
+      const std::string text((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
+      EXPECT_NE(text.find("7.5"), std::string::npos) << "what it held is not lost";
+    }
+  }
 }
 
 TEST_F(PreferencesTest, SettingAnyPropertyStoresAndFlushesAllThirteenKeys) {

@@ -119,6 +119,15 @@ std::vector<std::string> keys() {
   return out;
 }
 
+void keep_file_aside(std::string_view why) {
+  Store& s = loaded();
+  std::string aside;
+  if (detail::move_aside(s.path, aside))
+    log_warning("preferences: " + s.path + " " + std::string(why) + "; kept aside as " + aside);
+  else
+    log_error("preferences: " + s.path + " " + std::string(why) + " and could not be kept aside");
+}
+
 bool flush() {
   Store& s = loaded();
   return detail::write_file(s.dir, s.path, s.values);

@@ -39,6 +39,9 @@ void remove_all();                                   // delete every key
 std::vector<std::string> keys();                     // every key, sorted
 
 // Storage.
+// The file as it was read moves aside under a new name, with a warning that says why, so that the
+// next save cannot write over what it held; the values read stay in memory.
+void keep_file_aside(std::string_view why);
 bool flush();   // write the store to its file now; false (and an error logged) when it failed
 void reload();  // drop unflushed changes; the next access reads the file again
 

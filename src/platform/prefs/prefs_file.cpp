@@ -185,6 +185,11 @@ bool decode(std::string_view text, Values& out, std::string& problem) {
   return true;
 }
 
+bool move_aside(const std::string& path, std::string& aside) {
+  aside = aside_name(path);
+  return std::rename(path.c_str(), aside.c_str()) == 0;
+}
+
 void read_file(const std::string& path, Values& out) {
   out.clear();
   // Non-blocking: a pipe at the path would otherwise hold start-up until something writes to it.

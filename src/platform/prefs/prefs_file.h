@@ -17,6 +17,9 @@ bool decode(std::string_view text, Values& out, std::string& problem);  // false
 // with a warning and out is left empty.
 void read_file(const std::string& path, Values& out);
 
+// Renames the file at path to a unique name beside it (returned in aside); false when it cannot.
+bool move_aside(const std::string& path, std::string& aside);
+
 // Writes values to path through a synced temporary file and a rename; creates dir when missing.
 bool write_file(const std::string& dir, const std::string& path, const Values& values);
 
