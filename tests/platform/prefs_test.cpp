@@ -190,6 +190,28 @@ TEST(Prefs, AnUnreadableFileIsKeptAside) {
   }
 }
 
+TEST(Prefs, ALinkedStoreIsWrittenThroughToItsTarget) {
+  PrefsSandbox box;
+  const fs::path elsewhere = box.dir / "elsewhere";
+  fs::create_directory(elsewhere);
+  const fs::path target = elsewhere / "real.json";
+  prefs::set_int("level", 2);
+  ASSERT_TRUE(prefs::flush());
+  fs::rename(box.file(), target);
+  fs::create_symlink(target, box.file());
+  prefs::reload();
+  EXPECT_EQ(prefs::get_int("level"), 2);
+  prefs::set_int("level", 7);
+  ASSERT_TRUE(prefs::flush());
+  EXPECT_TRUE(fs::is_symlink(box.file()));
+  prefs::reload();
+  EXPECT_EQ(prefs::get_int("level"), 7);
+  fs::remove(box.file());
+  fs::rename(target, box.file());
+  prefs::reload();
+  EXPECT_EQ(prefs::get_int("level"), 7) << "the target holds the save";
+}
+
 TEST(Prefs, RepeatedCorruptionNeverOverwritesAnEarlierCopy) {
   PrefsSandbox box;
   for (const char* bytes : {"first", "second", "third"}) {

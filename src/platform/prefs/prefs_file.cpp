@@ -213,12 +213,22 @@ void read_file(const std::string& path, Values& out) {
   keep_aside(path, problem);
 }
 
-bool write_file(const std::string& dir, const std::string& path, const Values& values) {
+bool write_file(const std::string& store_dir, const std::string& store_path, const Values& values) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  std::filesystem::create_directories(store_dir, ec);
   if (ec) {
-    log_error("preferences: cannot create the directory " + dir + " (" + ec.message() + "); progress not saved");
+    log_error("preferences: cannot create the directory " + store_dir + " (" + ec.message() + "); progress not saved");
     return false;
+  }
+  // A linked store is written where the link points: replacing the link would leave its target
+  // stale without a word.
+  std::string path = store_path, dir = store_dir;
+  if (std::filesystem::is_symlink(store_path, ec)) {
+    const std::filesystem::path target = std::filesystem::weakly_canonical(store_path, ec);
+    if (!ec) {
+      path = target.string();
+      dir = target.parent_path().string();
+    }
   }
   const std::string tmp = path + ".tmp";
   const std::string text = encode(values);
