@@ -82,22 +82,7 @@ class Characters : public ::testing::Test {
     return instantiate(*t, Vec3(0, 0, 10), math::euler(Vec3(0, 180, 0)), &group.container->transform());
   }
   // What thrown objects aim at and meet: the target point inside the rig's trigger.
-  void player_trigger() {
-    SceneObject& fps = e.refs->FPS->object();
-    e.refs->playerTargetPoint->set_parent(&fps.transform(), false);
-    e.refs->playerTargetPoint->set_local_position({0, 1.35f, 0.3f});
-    SceneObject& sensor = e.obj("playerTrigger", &fps);
-    sensor.set_tag("playerTrigger");
-    sensor.set_layer(2);
-    Rigidbody& body = sensor.add_component<Rigidbody>();
-    body.is_kinematic = true;
-    body.use_gravity = false;
-    BoxCollider& box = sensor.add_component<BoxCollider>();
-    box.is_trigger = true;
-    box.center = {0, 1, 0};
-    box.size = {1, 2, 1};
-    e.ui->playerFiller->set_fill_amount(1);
-  }
+  void player_trigger() { e.add_player_trigger(); }
   // A floor for pieces to land on, as the play scene's.
   void floor() {
     SceneObject& f = e.obj("Floor");
