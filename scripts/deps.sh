@@ -6,7 +6,7 @@ packages=(
   libbullet-dev libsdl2-dev libepoxy-dev libopenal-dev libglm-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core glslang-tools xvfb xauth libgl1-mesa-dri mesa-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev time
 )
 missing=()
 for p in "${packages[@]}"; do
