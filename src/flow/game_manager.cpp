@@ -11,6 +11,7 @@
 #include "flow/player_links.h"
 #include "input/touch_ctrl.h"
 #include "weapon/throw_weapon_controller.h"
+#include "platform/content/content.h"
 #include "platform/log/log.h"
 #include "platform/scene/type_builder.h"
 #include "ui/ui_manager.h"
@@ -27,10 +28,21 @@ std::string check_tables(const GameManager& g) {
   return g.CheckTuning();
 }
 
+// Every level the count promises, and both bosses, are there to be played. Only the validator
+// asks: a game missing one still starts and stays on the home screen when it comes to it.
+std::string check_levels(const GameManager& g) {
+  for (int n = 1; n <= g.totalLevels && n <= 1000; ++n)
+    if (const std::string path = "FinalizedLevels/Level" + std::to_string(n); !resources::exists(path))
+      return "totalLevels is " + std::to_string(g.totalLevels) + " but the level template " + path + " is missing";
+  for (const char* boss : {"FinalizedLevels/MonsterB1", "FinalizedLevels/MonsterB2"})
+    if (!resources::exists(boss)) return std::string("the boss level template ") + boss + " is missing";
+  return "";
+}
+
 }  // namespace
 
 TB_COMPONENT(GameManager) {
-  t.priority(-500).singleton().check(&check_tables);
+  t.priority(-500).singleton().check(&check_tables).validate(&check_levels);
   t.field("conflettiPos", &GameManager::conflettiPos);
   t.field("totalLevels", &GameManager::totalLevels);
   t.field("currentLevelIndex", &GameManager::currentLevelIndex);

@@ -222,6 +222,34 @@ TEST(GeneratedContent, AThrowerWithoutItsThrowIsRefusedWhereItIsDressed) {
   fs::remove_all(dir);
 }
 
+// What the content holds as a whole: the levels the game manager counts on, a path that goes
+// somewhere. The validator says so; a game missing a level still loads the scene.
+TEST(GeneratedContent, TheValidatorFindsMissingLevelsAndPathsThatGoNowhere) {
+  const fs::path dir = fs::temp_directory_path() / ("tb_levels_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "scenes");
+  fs::create_directories(dir / "resources/FinalizedLevels");
+  std::ofstream(dir / "scenes/index.json") << R"({"scenes": ["GamePlay"]})";
+  std::ofstream(dir / "scenes/GamePlay.json") << R"({"objects": [{"name": "GameManager", "components": [
+      {"type": "GameManager", "fields": {"totalLevels": 2, "DamageUpgrades": [50], "BonusUpgrades": [5],
+                                          "CashRequiredForUpgrades": [0]}}]}]})";
+  for (const char* level : {"Level1", "MonsterB1", "MonsterB2"})
+    std::ofstream(dir / "resources/FinalizedLevels" / (std::string(level) + ".json"))
+        << R"({"name": "L", "children": [{"name": "Path", "components": [{"type": "SplinePath", "fields": {"points": [[0, 0, 0], [0, 0, 5]]}}]}]})";
+  std::ofstream(dir / "resources/FinalizedLevels/Level1.json")
+      << R"({"name": "L", "children": [{"name": "Path", "components": [{"type": "SplinePath", "fields": {"points": [[1, 0, 2], [1, 0, 2]]}}]}]})";
+  std::vector<std::string> lines;
+  for (const auto& p : content::validate(dir.string())) lines.push_back(p.line());
+  auto has = [&](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("scenes/GamePlay.json: /objects/0/components/0/fields: totalLevels is 2 but the level template "
+                  "FinalizedLevels/Level2 is missing"));
+  EXPECT_TRUE(has("resources/FinalizedLevels/Level1.json: /children/0/components/0/fields: a path needs at least two "
+                  "distinct points"));
+  fs::remove_all(dir);
+}
+
 class ContentLoad : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -73,6 +73,7 @@ int fuzz_one_input(const unsigned char* data, std::size_t size);  // loader entr
 
 namespace resources {
 SceneObject* load(std::string_view path);  // template root from resources/<path>.json, or null (logged)
+bool exists(std::string_view path);        // resources/<path>.json is there (not whether it loads)
 std::shared_ptr<Asset> load_asset(std::string_view kind, std::string_view path);  // null when refused
 std::string path_of(const SceneObject& template_root);  // resource path of a cached template, or ""
 void clear();                                           // forget every cached template and asset

@@ -22,6 +22,8 @@ std::string check_relative_path(std::string_view path);
 std::optional<std::string> read_content_file(const std::string& relative, std::string& error,
                                              bool* missing = nullptr);
 bool content_file_exists(const std::string& relative);
+// True while validate() runs: the loader then also runs the validator-only checks.
+bool validating();
 
 // Parses with the depth limit; on failure adds one problem for the whole document.
 std::optional<nlohmann::json> parse(std::string_view text, const std::string& file,

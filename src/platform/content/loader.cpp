@@ -426,9 +426,12 @@ void Loader::resolve() {
     for (const FieldInfo& f : o.component->type().fields)
       if (f.required && !f.codec->is_set(f.address(*o.component)))
         problem(o.ptr + "/fields" + escape_token(f.name), "required reference \"" + f.name + "\" is missing");
-  for (const Owned& o : owned_)
+  for (const Owned& o : owned_) {
     if (const auto& check = o.component->type().check)
       if (std::string why = check(*o.component); !why.empty()) problem(o.ptr + "/fields", why);
+    if (const auto& check = o.component->type().validate_check; check && validating())
+      if (std::string why = check(*o.component); !why.empty()) problem(o.ptr + "/fields", why);
+  }
 }
 
 }  // namespace

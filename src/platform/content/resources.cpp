@@ -129,6 +129,11 @@ void forget_caches() {
 
 namespace resources {
 
+bool exists(std::string_view path) {
+  return content::detail::check_relative_path(path).empty() &&
+         content::detail::content_file_exists("resources/" + std::string(path) + ".json");
+}
+
 SceneObject* load(std::string_view path) {
   std::vector<content::Problem> problems;
   SceneObject* root = content::detail::load_template(path, problems);

@@ -69,9 +69,16 @@ void print_tree(const SceneObject& o, const Scene& scene, int depth) {
 
 }  // namespace
 
+namespace {
+bool g_validating = false;
+}  // namespace
+
+bool detail::validating() { return g_validating; }
+
 std::vector<Problem> validate(const std::string& dir, int* files_out, int* objects_out) {
   const std::string previous = root();
   set_root(dir);
+  g_validating = true;
   std::vector<Problem> problems;
   int files = 0;
   std::size_t objects = 0;
@@ -124,6 +131,7 @@ std::vector<Problem> validate(const std::string& dir, int* files_out, int* objec
   std::vector<Problem> unique;
   for (Problem& p : problems)
     if (seen.insert(p.line()).second) unique.push_back(std::move(p));
+  g_validating = false;
   set_root(previous);
   if (files_out) *files_out = files;
   if (objects_out) *objects_out = int(objects);

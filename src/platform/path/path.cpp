@@ -10,7 +10,15 @@
 
 namespace tb {
 
-TB_COMPONENT(SplinePath) { t.field("points", &SplinePath::points); }
+TB_COMPONENT(SplinePath) {
+  t.field("points", &SplinePath::points);
+  // A path that goes nowhere never brings the player to its end.
+  t.check(+[](const SplinePath& p) -> std::string {
+    for (std::size_t i = 1; i < p.points.size(); ++i)
+      if (math::distance(p.points[i], p.points[0]) > 1e-4f) return "";
+    return "a path needs at least two distinct points";
+  });
+}
 
 TB_COMPONENT(PathFollower) {
   t.field("path", &PathFollower::path);

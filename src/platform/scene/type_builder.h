@@ -50,6 +50,11 @@ class TypeBuilder {
     info_.check = [fn](const Component& c) { return fn(static_cast<const T&>(c)); };
     return *this;
   }
+  // Checked by the content validator only, never when the game loads the file.
+  TypeBuilder& validate(std::string (*fn)(const T&)) {
+    info_.validate_check = [fn](const Component& c) { return fn(static_cast<const T&>(c)); };
+    return *this;
+  }
 
   template <class C, class M>
   TypeBuilder& field(const char* name, M C::*member, bool is_required = false) {

@@ -50,6 +50,9 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
   std::function<std::string(const Component&)> check;  // authored values: "" or a problem (validator)
+  // Like check, but only when all content is validated: what the content holds as a whole
+  // (files a component names, say), which a game that loads it may still survive without.
+  std::function<std::string(const Component&)> validate_check;
 
   const MethodInfo* find_method(std::string_view method) const;  // null when unknown
   const FieldInfo* find_field(std::string_view field) const;     // null when unknown
