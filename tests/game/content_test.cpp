@@ -223,7 +223,7 @@ TEST(GeneratedContent, AThrowerWithoutItsThrowIsRefusedWhereItIsDressed) {
 }
 
 // What the content holds as a whole: the levels the game manager counts on, a path that goes
-// somewhere. The validator says so; a game missing a level still loads the scene.
+// somewhere, the materials and sounds it names. The validator says so; the game plays on.
 TEST(GeneratedContent, TheValidatorFindsMissingLevelsAndPathsThatGoNowhere) {
   const fs::path dir = fs::temp_directory_path() / ("tb_levels_" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -237,7 +237,9 @@ TEST(GeneratedContent, TheValidatorFindsMissingLevelsAndPathsThatGoNowhere) {
     std::ofstream(dir / "resources/FinalizedLevels" / (std::string(level) + ".json"))
         << R"({"name": "L", "children": [{"name": "Path", "components": [{"type": "SplinePath", "fields": {"points": [[0, 0, 0], [0, 0, 5]]}}]}]})";
   std::ofstream(dir / "resources/FinalizedLevels/Level1.json")
-      << R"({"name": "L", "children": [{"name": "Path", "components": [{"type": "SplinePath", "fields": {"points": [[1, 0, 2], [1, 0, 2]]}}]}]})";
+      << R"({"name": "L", "children": [{"name": "Path", "components": [{"type": "SplinePath", "fields": {"points": [[1, 0, 2], [1, 0, 2]]}}]},
+             {"name": "Box", "components": [{"type": "MeshRenderer", "fields": {"materials": ["nosuchmaterial"]}}]},
+             {"name": "Bang", "components": [{"type": "AudioSource", "fields": {"clip": "nosuchsound"}}]}]})";
   std::vector<std::string> lines;
   for (const auto& p : content::validate(dir.string())) lines.push_back(p.line());
   auto has = [&](const std::string& text) {
@@ -247,6 +249,9 @@ TEST(GeneratedContent, TheValidatorFindsMissingLevelsAndPathsThatGoNowhere) {
                   "FinalizedLevels/Level2 is missing"));
   EXPECT_TRUE(has("resources/FinalizedLevels/Level1.json: /children/0/components/0/fields: a path needs at least two "
                   "distinct points"));
+  // The game plays on with placeholders for these; the validator names them.
+  EXPECT_TRUE(has("Level1.json: /children/1/components/0/fields/materials: no material \"nosuchmaterial\""));
+  EXPECT_TRUE(has("Level1.json: /children/2/components/0/fields/clip: no sound \"nosuchsound\""));
   fs::remove_all(dir);
 }
 

@@ -93,7 +93,8 @@ std::shared_ptr<Asset> load_asset_checked(std::string_view kind_name, const std:
   bool missing = false;
   auto bytes = read_content_file(file, error, &missing);
   if (!bytes) {
-    if (!missing || !kind->placeholder) {
+    // The game plays on with a placeholder; the validator says what is missing.
+    if (!missing || !kind->placeholder || validating()) {
       if (missing) error = "no " + kind->kind + " \"" + path + "\" (" + file + ")";
       return nullptr;
     }
