@@ -223,13 +223,15 @@ TEST(GeneratedContent, AThrowerWithoutItsThrowIsRefusedWhereItIsDressed) {
 }
 
 // What the content holds as a whole: the levels the game manager counts on, a path that goes
-// somewhere, the materials and sounds it names. The validator says so; the game plays on.
+// somewhere, the materials and sounds it names, a readable tag table. The validator says so; the
+// game plays on.
 TEST(GeneratedContent, TheValidatorFindsMissingLevelsAndPathsThatGoNowhere) {
   const fs::path dir = fs::temp_directory_path() / ("tb_levels_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "scenes");
   fs::create_directories(dir / "resources/FinalizedLevels");
   std::ofstream(dir / "scenes/index.json") << R"({"scenes": ["GamePlay"]})";
+  std::ofstream(dir / "tags.json") << R"({"tags": ["head", "arm)";  // cut short
   std::ofstream(dir / "scenes/GamePlay.json") << R"({"objects": [{"name": "GameManager", "components": [
       {"type": "GameManager", "fields": {"totalLevels": 2, "DamageUpgrades": [50], "BonusUpgrades": [5],
                                           "CashRequiredForUpgrades": [0]}}]}]})";
@@ -249,6 +251,7 @@ TEST(GeneratedContent, TheValidatorFindsMissingLevelsAndPathsThatGoNowhere) {
                   "FinalizedLevels/Level2 is missing"));
   EXPECT_TRUE(has("resources/FinalizedLevels/Level1.json: /children/0/components/0/fields: a path needs at least two "
                   "distinct points"));
+  EXPECT_TRUE(has("tags.json: /tags: expected an array of tag names"));
   // The game plays on with placeholders for these; the validator names them.
   EXPECT_TRUE(has("Level1.json: /children/1/components/0/fields/materials: no material \"nosuchmaterial\""));
   EXPECT_TRUE(has("Level1.json: /children/2/components/0/fields/clip: no sound \"nosuchsound\""));

@@ -147,7 +147,7 @@ std::optional<nlohmann::json> parse(std::string_view text, const std::string& fi
   }
 }
 
-const std::vector<std::string>& known_tags() {
+const std::vector<std::string>& known_tags(std::vector<Problem>* out) {
   auto& cache = tags_cache();
   if (cache) return *cache;
   cache.emplace();
@@ -157,7 +157,8 @@ const std::vector<std::string>& known_tags() {
   auto text = read_content_file("tags.json", error);
   auto doc = text ? parse(*text, "tags.json", problems) : std::nullopt;
   if (!doc || !doc->is_object() || !doc->contains("tags") || !(*doc)["tags"].is_array()) {
-    log_error("tags.json: /tags: expected an array of tag names");
+    if (out) out->push_back({"tags.json", "/tags", "expected an array of tag names"});
+    else log_error("tags.json: /tags: expected an array of tag names");
     return *cache;
   }
   for (const auto& t : (*doc)["tags"])

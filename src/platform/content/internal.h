@@ -30,7 +30,8 @@ std::optional<nlohmann::json> parse(std::string_view text, const std::string& fi
                                     std::vector<Problem>& problems);
 
 // Known tags (tags.json); empty when the file is absent, and then every tag is accepted.
-const std::vector<std::string>& known_tags();
+// A table that cannot be read is a problem in `problems` when given, else an error line.
+const std::vector<std::string>& known_tags(std::vector<Problem>* problems = nullptr);
 
 // A template load; problems of the template's own file go to problems.
 SceneObject* load_template(std::string_view path, std::vector<Problem>& problems);

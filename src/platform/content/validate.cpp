@@ -85,7 +85,7 @@ std::vector<Problem> validate(const std::string& dir, int* files_out, int* objec
 
   if (detail::content_file_exists("tags.json")) {
     ++files;
-    detail::known_tags();
+    detail::known_tags(&problems);
   }
   const auto& index = detail::scene_index(&problems);
   ++files;
