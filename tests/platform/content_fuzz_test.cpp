@@ -8,6 +8,7 @@
 
 #include "content_types.h"
 #include "platform/content/content.h"
+#include "platform/input/recording.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 
@@ -35,4 +36,25 @@ TEST(ContentFuzzCorpus, EveryInputLoadsOrIsRefusedCleanly) {
   tb::log_set_quiet(false);
   tb::content::set_root(previous);
   EXPECT_GT(inputs, 10);
+}
+
+// The recordings' fuzz corpus through the recording reader: each is taken or refused, never thrown.
+TEST(ReplayFuzzCorpus, EveryRecordingIsReadOrRefusedCleanly) {
+  namespace fs = std::filesystem;
+  tb::log_set_quiet(true);
+  int inputs = 0, read = 0;
+  for (const auto& entry : fs::directory_iterator(std::string(TB_SOURCE_DIR) + "/fuzzers/corpus_replay")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    SCOPED_TRACE(entry.path().string());
+    bool ok = false;
+    EXPECT_NO_THROW(ok = tb::input::start_replay_text(ss.str(), entry.path().string()));
+    read += ok;
+    ++inputs;
+  }
+  tb::engine().reset();  // ends the replay
+  tb::log_set_quiet(false);
+  EXPECT_GE(inputs, 3);
+  EXPECT_GE(read, 2) << "the well-formed seeds are taken";
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -128,17 +129,24 @@ bool start_recording(const std::string& path) {
 }
 
 bool start_replay(const std::string& path) {
-  Recorder& r = Recorder::get();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     log_error("replay: " + path + " is not a recording file");
     return false;
   }
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     log_error("replay: cannot read " + path);
     return false;
   }
+  std::stringstream text;
+  text << in.rdbuf();
+  return start_replay_text(text.str(), path);
+}
+
+bool start_replay_text(std::string_view recording, const std::string& path) {
+  Recorder& r = Recorder::get();
+  std::istringstream in{std::string(recording)};
   std::vector<ReplayFrame> frames;
   std::string text;
   for (int line_no = 1; std::getline(in, text); ++line_no) {

@@ -10,11 +10,14 @@
 //        Recording and replay end at engine().reset(); a replay past its last line does nothing.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace tb::input {
 
 bool start_recording(const std::string& path);  // truncates the file; false when it cannot open it
 bool start_replay(const std::string& path);     // reads it whole; false when unreadable or malformed
+// The same from text already read; `path` names it in error lines.
+bool start_replay_text(std::string_view recording, const std::string& path);
 void recording_frame();                          // per-frame hook: replays this frame's events and presses
 bool stop_recording();                           // flush and close the file; false when writing failed
 bool is_recording();
