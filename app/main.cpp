@@ -8,6 +8,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/random/random.h"
 #include "run.h"
+#include "validate.h"
 
 int main(int argc, char** argv) {
   std::string error;
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!o.content_dir.empty()) tb::content::set_root(o.content_dir);
-  if (o.validate) return tb::content::run_validate(tb::content::root());
+  if (o.validate) return tb::app::validate_content(tb::content::root());
   if (!o.dump_scene.empty()) return tb::content::dump_scene(o.dump_scene);
   if (!o.data_dir.empty()) tb::prefs::set_data_dir(o.data_dir);
   for (const std::string& kv : o.set_prefs)

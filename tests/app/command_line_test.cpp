@@ -112,6 +112,17 @@ TEST_F(CommandLineTest, AFailedWriteOrReadIsAnErrorAndExitOne) {
   }
 }
 
+TEST_F(CommandLineTest, ValidateReadsThePhysicsLayerTableToo) {
+  const std::filesystem::path root = dir / "content";
+  std::filesystem::create_directories(root / "scenes");
+  std::filesystem::create_directories(root / "physics");
+  std::ofstream(root / "scenes/index.json") << R"({"scenes": []})";
+  std::ofstream(root / "physics/layers.json") << R"({"names": {"0": "Default", )";  // cut short
+  const Result r = run("--validate --content " + root.string());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("physics/layers.json: /: is not a JSON object"), std::string::npos) << r.out;
+}
+
 TEST_F(CommandLineTest, AReplayReportsTheTimeItPlayed) {
   const std::string rec = (dir / "run.jsonl").string();
   ASSERT_EQ(run("--headless --frames 30 --record " + rec + " " + data()).status, 0);
