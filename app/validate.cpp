@@ -1,6 +1,5 @@
 #include "validate.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "platform/content/content.h"
@@ -23,10 +22,7 @@ int validate_content(const std::string& dir) {
       problems.push_back({layers, "", error});
     }
   }
-  for (const content::Problem& p : problems) std::printf("%s\n", p.line().c_str());
-  if (problems.empty()) std::printf("content ok: %d files, %d objects\n", files, objects);
-  std::fflush(stdout);
-  return problems.empty() ? 0 : 1;
+  return content::report_validation(problems, files, objects);
 }
 
 }  // namespace tb::app

@@ -435,9 +435,7 @@ void Autoplay::aim() {
   };
   // Something flying at the player comes before anyone standing further off: struck in the air it
   // never lands.
-  const auto flying = std::find_if(targets.begin(), targets.end(), [](const sight::Target& t) { return t.rank == 0; });
-  const auto first = targets.begin();
-  if (flying == first && first != targets.end() && (target == targets.end() || target->rank > 0)) {
+  if (!targets.empty() && targets.front().rank == 0 && (target == targets.end() || target->rank > 0)) {
     target = targets.begin();
     target_ = target->who;
     have_ref_ = false;

@@ -13,7 +13,6 @@
 #include "platform/render/render.h"
 #include "platform/render/screen.h"
 #include "platform/ui/ui.h"
-#include "core/reference_manager.h"
 #include "ui/ui_manager.h"
 #include "weapon/throw_weapon_controller.h"
 
@@ -104,15 +103,10 @@ bool on_feet(const OpponentController& o) {
   return above >= kStandingHead.first * half && above <= kStandingHead.second * half;
 }
 
-// The scene's opponents, into a list kept between calls: the bot looks every frame.
-const std::vector<OpponentController*>& opponents(const Scene& scene) {
-  static std::vector<OpponentController*> list;
-  scene.find_all_of(list);
-  return list;
-}
-
-const std::vector<MonsterController*>& monsters(const Scene& scene) {
-  static std::vector<MonsterController*> list;
+// The scene's components of a type, into a list kept between calls: the bot looks every frame.
+template <class T>
+const std::vector<T*>& all_of(const Scene& scene) {
+  static std::vector<T*> list;
   scene.find_all_of(list);
   return list;
 }
@@ -124,8 +118,14 @@ bool fighting(const MonsterController& m) {
 // A thrown object counts from its release until it lands, shatters or its flight is called off.
 template <class Flight>
 bool in_flight(const Flight& flight) {
-  const ExplodeObject* shatter = flight.object().template get_component<ExplodeObject>();
-  return flight.Flying() && flight.object().active_in_hierarchy() && (!shatter || !shatter->enabled());
+  return flight.Flying() && flight.object().active_in_hierarchy() && !Shattered(flight.object());
+}
+
+// The middle of the head when it shows (not the neck it turns on), else the trunk.
+Vec3 aim_point(const Camera& cam, const SceneObject& body, const SceneObject* head, Vec3 trunk) {
+  if (!head) return trunk;
+  const Vec3 h = middle(*head);
+  return on_screen(cam.world_to_screen(h)) && in_view(cam, h, body) ? h : trunk;
 }
 
 // A thrower with its lamp, vase or chair still in hand, ready to throw.
@@ -135,21 +135,14 @@ bool armed(const OpponentController& o) {
   return held && held->canThrow && !in_flight(*held);
 }
 
-template <class Flight>
-const std::vector<Flight*>& flights(const Scene& scene) {
-  static std::vector<Flight*> list;
-  scene.find_all_of(list);
-  return list;
-}
-
 }  // namespace
 
 bool standing(const void* who) {
   Scene* scene = engine().scene();
   if (!scene) return false;
-  for (OpponentController* o : opponents(*scene))
+  for (OpponentController* o : all_of<OpponentController>(*scene))
     if (o == who) return on_feet(*o);
-  for (MonsterController* m : monsters(*scene))
+  for (MonsterController* m : all_of<MonsterController>(*scene))
     if (m == who) return fighting(*m);
   return false;
 }
@@ -215,30 +208,22 @@ void live_opponents(std::vector<Target>& out) {
   Scene* scene = engine().scene();
   Camera* cam = Camera::main();
   if (!scene || !cam) return;
-  for (OpponentController* o : opponents(*scene)) {
+  for (OpponentController* o : all_of<OpponentController>(*scene)) {
     if (!on_feet(*o)) continue;
     SceneObject& body = o->object();
     const SceneObject* head = tagged_below(body, "head");
     const Vec3 trunk = middle(body);
-    Vec3 point = trunk;
-    if (head) {
-      const Vec3 h = middle(*head);
-      if (on_screen(cam->world_to_screen(h)) && in_view(*cam, h, body)) point = h;
-    }
+    const Vec3 point = aim_point(*cam, body, head, trunk);
     const Vec3 s = cam->world_to_screen(point);
     if (!on_screen(s)) continue;
     out.push_back({point, Vec2(s.x, s.y), s.z, o, trunk, armed(*o) ? 1 : 2});
   }
   // The monster: its head when in view (a head shot counts several body shots), else its body.
-  for (MonsterController* m : monsters(*scene)) {
+  for (MonsterController* m : all_of<MonsterController>(*scene)) {
     if (!fighting(*m) || !m->forcePoint) continue;
     const SceneObject& body = m->object();
     const Vec3 trunk = m->forcePoint->transform().position();
-    Vec3 point = trunk;
-    if (const SceneObject* head = tagged_below(body, "head")) {
-      const Vec3 h = middle(*head);  // a big head: its middle, not the neck it turns on
-      if (on_screen(cam->world_to_screen(h)) && in_view(*cam, h, body)) point = h;
-    }
+    const Vec3 point = aim_point(*cam, body, tagged_below(body, "head"), trunk);
     const Vec3 s = cam->world_to_screen(point);
     // With an item in its hand it is about to throw, like a thrower holding its vase.
     const bool holding = m->currentItem && m->currentItem->transform().parent() == m->rightHand.get();
@@ -251,8 +236,8 @@ void live_opponents(std::vector<Target>& out) {
     const Vec3 s = cam->world_to_screen(at);
     if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, &f, at, 0, at});
   };
-  for (ThrowAtTarget* f : flights<ThrowAtTarget>(*scene)) flying(*f);
-  for (ThrowAtTargeT* f : flights<ThrowAtTargeT>(*scene)) flying(*f);
+  for (ThrowAtTarget* f : all_of<ThrowAtTarget>(*scene)) flying(*f);
+  for (ThrowAtTargeT* f : all_of<ThrowAtTargeT>(*scene)) flying(*f);
   std::sort(out.begin(), out.end(),
             [](const Target& a, const Target& b) { return a.rank != b.rank ? a.rank < b.rank : a.depth < b.depth; });
 }
@@ -271,16 +256,15 @@ std::optional<Vec3> hammer() {
   return w->transform().position();
 }
 
-bool lead(Target& t, Vec3 velocity, float ahead) {
+void lead(Target& t, Vec3 velocity, float ahead) {
   Camera* cam = engine().scene() ? Camera::main() : nullptr;
-  if (!cam) return false;
+  if (!cam) return;
   const Vec3 at = t.seen_at + velocity * ahead;
   const Vec3 s = cam->world_to_screen(at);
-  if (!on_screen(s)) return false;
+  if (!on_screen(s)) return;
   t.world = t.trunk = at;
   t.screen = Vec2(s.x, s.y);
   t.depth = s.z;
-  return true;
 }
 
 std::optional<Vec3> hand() {

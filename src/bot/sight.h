@@ -22,9 +22,9 @@ struct Target {
   Vec3 seen_at{0}; // where it was seen this frame (world and screen above may lead it)
 };
 
-// `t` moved to where it will be `ahead` seconds on at `velocity`, on screen again; false when
-// that is off the screen.
-bool lead(Target& t, Vec3 velocity, float ahead);
+// `t` moved to where it will be `ahead` seconds on at `velocity`, on screen again; left where it
+// was seen when that is off the screen.
+void lead(Target& t, Vec3 velocity, float ahead);
 
 bool home_screen();                 // the Play button shows
 Button* play_button();

@@ -2,10 +2,8 @@
 // loss ending they share.
 #include "opponents/ballistic_throws.h"
 
-#include <algorithm>
 #include <cmath>
 
-#include "audio/sound_manager.h"
 #include "camera/main_camera.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
@@ -58,14 +56,23 @@ TB_COMPONENT(ThrowAtTargeT) {
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
-
 bool level_decided() {
   const GameManager& gm = *GameManager::Instance();
   return gm.gameFail || gm.levelCompleted;
 }
 
 void pause_player() { ReferenceManager::Instance()->FPS->object().require_component<PathFollower>().pause(0); }
+
+void stop(RoutineHandle& flight) {
+  if (flight) stop_routine(flight);
+  flight = {};
+}
+
+// Out of the hand and not yet down: the flight runs and the object rides with the rig.
+bool flying(const Component& c, RoutineHandle flight) {
+  const Transform* parent = c.transform().parent();
+  return flight && engine().routines().running(flight) && parent && parent == ReferenceManager::Instance()->FPS.get();
+}
 
 // Flies `self` from where it is to the target point as it stands at release, in the frame of the
 // player's rig, so the arc moves along with the player. Not the body's frame: the body turns with
@@ -108,7 +115,7 @@ void LossEnding() {
 }  // namespace
 
 BallisticArc BallisticArc::For(float distance, float firingAngle, float gravity) {
-  const float theta = firingAngle * kDegToRad;
+  const float theta = firingAngle * math::kDegToRad;
   BallisticArc a;
   const float v = std::sqrt(distance / (std::sin(2 * theta) / gravity));
   a.Vx = v * std::cos(theta);
@@ -128,25 +135,14 @@ void ThrowAtTarget::on_create() {
 void ThrowAtTarget::on_start() {
   firingAngle = 23;
   gravity = 1.5f;
-  const ExplodeObject* shatter = object().get_component<ExplodeObject>();
-  const bool shattering = shatter && shatter->enabled();
-  if (shattering || !canThrow || !opponent || opponent->object().layer() == 0) return;
+  if (Shattered(object()) || !canThrow || !opponent || opponent->object().layer() == 0) return;
   flight_ = start_routine(*this, Flight(myTransform, Target, firingAngle, gravity, initialDelay));
-}
-
-// Out of the hand and not yet down: the flight runs and the object rides with the rig.
-static bool flying(const Component& c, RoutineHandle flight) {
-  const Transform* parent = c.transform().parent();
-  return flight && engine().routines().running(flight) && parent && parent == ReferenceManager::Instance()->FPS.get();
 }
 
 bool ThrowAtTarget::Flying() const { return flying(*this, flight_); }
 bool ThrowAtTargeT::Flying() const { return flying(*this, flight_); }
 
-void ThrowAtTarget::on_disable() {
-  if (flight_) stop_routine(flight_);
-  flight_ = {};
-}
+void ThrowAtTarget::on_disable() { stop(flight_); }
 
 void ThrowAtTarget::on_trigger_enter(BoxCollider& other) {
   // Contacts reach a disabled component too: an object knocked away as it reached the player
@@ -195,15 +191,12 @@ void ThrowAtTargeT::on_start() {
 
 void ThrowAtTargeT::on_disable() { StopFlight(); }
 
-void ThrowAtTargeT::StopFlight() {
-  if (flight_) stop_routine(flight_);
-  flight_ = {};
-}
+void ThrowAtTargeT::StopFlight() { stop(flight_); }
 
 void ThrowAtTargeT::on_trigger_enter(BoxCollider& other) {
   if (other.object().tag() != "playerTrigger" || object().tag() != "monsterWeapon" || level_decided()) return;
   // Broken in the air before it got here: it costs nothing.
-  if (const ExplodeObject* shatter = object().get_component<ExplodeObject>(); shatter && shatter->enabled()) return;
+  if (Shattered(object())) return;
   GameManager& gm = *GameManager::Instance();
   UiManager& ui = *UiManager::Instance();
   const float left = LowerPlayerHealth(*this, gm.bossLevelPlayerChances);

@@ -55,6 +55,11 @@ void ExplodeObject::on_enable() {
   invoke(*this, "SetVelocityToZero", 0.4f);
 }
 
+bool Shattered(const SceneObject& o) {
+  const ExplodeObject* shatter = o.get_component<ExplodeObject>();
+  return shatter && shatter->enabled();
+}
+
 void ExplodeObject::MakeAllObjectsFall() {
   const std::size_t n = transform().child_count();
   for (std::size_t i = 0; i + 1 < n && i < objectParts.size(); ++i)

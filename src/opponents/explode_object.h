@@ -20,4 +20,7 @@ class ExplodeObject : public Component {
   void SetVelocityToZero();            // stops pieces 1 .. child count - 2
 };
 
+// The ExplodeObject on `o` has been set off: the object is in pieces.
+bool Shattered(const SceneObject& o);
+
 }  // namespace tb

@@ -52,16 +52,9 @@ void MonsterController::on_start() { invoke(*this, "StartAfterDelay", 0.002f); }
 void MonsterController::StartAfterDelay() {
   GameManager& gm = *GameManager::Instance();
   const int i = Preferences::Instance()->LevelsIteration();
-  switch (monsterCategory) {
-    case MonsterCategory::Monster_B2:
-      power = OpponentTuning::At(gm.B2_power, i);
-      reward = gm.B2_reward;
-      break;
-    case MonsterCategory::Monster_B1:
-      power = OpponentTuning::At(gm.B1_power, i);
-      reward = gm.B1_reward;
-      break;
-  }
+  const OpponentTuning::Row row = gm.RowOf(TuningRow());
+  power = OpponentTuning::At(*row.power, i);
+  reward = row.reward;
   UiManager& ui = *UiManager::Instance();
   ui.OpponentsPanel().set_active(false);
   ui.CashPanel().set_active(false);
@@ -101,6 +94,10 @@ Routine MonsterController::generateAndThrowItem() {
     copy.set_active(true);
     co_await wait_seconds(float(random::range_int(5, 8)));
   }
+}
+
+OpponentController::OpponentCat MonsterController::TuningRow() const {
+  return monsterCategory == MonsterCategory::Monster_B2 ? OpponentCat::B2 : OpponentCat::B1;
 }
 
 void MonsterController::ResetMonster() {

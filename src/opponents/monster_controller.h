@@ -6,6 +6,7 @@
 // animation ends with ResetMonster) and defeat it; BankKro ends its fight for good.
 // Notes: after BankKro a late ResetMonster only rebinds the animator and restores the legs.
 //        Every item is destroyed 5 s after it was created, whatever became of it.
+#include "opponents/opponent_controller.h"
 #include "platform/anim/anim.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
@@ -41,6 +42,8 @@ class MonsterController : public Component {
   Routine generateAndThrowItem();
   void ResetMonster();
   void BankKro();
+
+  OpponentController::OpponentCat TuningRow() const;  // the row of the tuning tables it reads
 };
 
 using MonsterCategory = MonsterController::MonsterCategory;

@@ -6,9 +6,9 @@
 #include "audio/sound_manager.h"
 #include "camera/main_camera.h"
 #include "core/layers.h"
+#include "core/preferences.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
-#include "core/preferences.h"
 #include "opponents/ballistic_throws.h"
 #include "opponents/explode_object.h"
 #include "opponents/monster_controller.h"
@@ -213,7 +213,7 @@ bool ThrowWeaponController::MonsterHit(MonsterController& m, SceneObject& struck
   float share = body;
   if (struck.tag() == "head") {
     HeadShotEffect(point);
-    share = body * OpponentTuning::At(b2 ? gm.B2_HeadShotDamage : gm.B1_HeadShotDamage, i);
+    share = body * OpponentTuning::At(*gm.RowOf(m.TuningRow()).headShot, i);
   }
   Image& bar = *m.filler;
   bar.set_fill_amount(std::clamp(bar.fill_amount() - share, 0.0f, 1.0f));
@@ -244,13 +244,11 @@ bool ThrowWeaponController::MonsterHit(MonsterController& m, SceneObject& struck
     if (Rigidbody* force = m.forcePoint->object().get_component_in_parent<Rigidbody>(true)) force->is_kinematic = false;
     return true;
   }
+  m.tween.pause();
   if (Animator* a = m.anim.get()) {
     a->rebind();
-    m.tween.pause();
     a->set_trigger("hit");
     a->set_layer_weight(a->get_layer_index("Legs"), 0);
-  } else {
-    m.tween.pause();
   }
   if (m.generateCo) stop_routine(m.generateCo);
   m.generateCo = {};

@@ -1,7 +1,6 @@
 // The weapon's trigger routine and its side of the fight at a group: rousing, stop zones,
 // standing struck survivors up, releasing carried opponents and the cleared group's bystanders.
 #include "audio/sound_manager.h"
-#include "platform/log/log.h"
 #include "core/layers.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
@@ -10,6 +9,7 @@
 #include "opponents/explode_object.h"
 #include "opponents/opponent_controller.h"
 #include "opponents/opponent_groups.h"
+#include "platform/log/log.h"
 #include "weapon/throw_weapon_controller.h"
 
 namespace tb {
@@ -41,7 +41,7 @@ Routine ThrowWeaponController::TriggerRoutine(Ref<BoxCollider> other) {
     }
     ExplodeObject* shatter = prop.get_component_in_parent<ExplodeObject>(true);
     ThrowAtTarget* held = prop.parent() ? prop.parent()->get_component<ThrowAtTarget>() : nullptr;
-    if (shatter && held && prop.get_component_in_parent<ThrowAtTarget>(true)) {
+    if (shatter && held) {
       // An opponent's held object, knocked out of the air: the thrower turns to the weapon and,
       // once it has seen where it came from, walks at the player.
       log_info("weapon: knocked " + held->object().name() + " out of the air");

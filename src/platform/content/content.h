@@ -65,6 +65,7 @@ nlohmann::json write_scene(const Scene& scene);
 // (so every cache is forgotten); the run_ and dump_ forms print to stdout and return an exit code.
 std::vector<Problem> validate(const std::string& dir, int* files = nullptr, int* objects = nullptr);
 int run_validate(const std::string& dir);     // problem lines, or "content ok: F files, O objects"
+int report_validation(const std::vector<Problem>& problems, int files, int objects);  // the same lines
 int dump_scene(const std::string& name);      // object tree with components and fields
 
 int fuzz_one_input(const unsigned char* data, std::size_t size);  // loader entry for the fuzzer

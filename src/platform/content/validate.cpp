@@ -67,10 +67,8 @@ void print_tree(const SceneObject& o, const Scene& scene, int depth) {
   for (const auto& child : o.children()) print_tree(*child, scene, depth + 1);
 }
 
-}  // namespace
-
-namespace {
 bool g_validating = false;
+
 }  // namespace
 
 bool detail::validating() { return g_validating; }
@@ -138,13 +136,17 @@ std::vector<Problem> validate(const std::string& dir, int* files_out, int* objec
   return unique;
 }
 
-int run_validate(const std::string& dir) {
-  int files = 0, objects = 0;
-  const auto problems = validate(dir, &files, &objects);
+int report_validation(const std::vector<Problem>& problems, int files, int objects) {
   for (const Problem& p : problems) std::printf("%s\n", p.line().c_str());
   if (problems.empty()) std::printf("content ok: %d files, %d objects\n", files, objects);
   std::fflush(stdout);
   return problems.empty() ? 0 : 1;
+}
+
+int run_validate(const std::string& dir) {
+  int files = 0, objects = 0;
+  const auto problems = validate(dir, &files, &objects);
+  return report_validation(problems, files, objects);
 }
 
 int dump_scene(const std::string& name) {
