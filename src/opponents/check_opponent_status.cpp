@@ -8,12 +8,14 @@
 #include "input/move_the_player.h"
 #include "input/touch_ctrl.h"
 #include "opponents/opponent_controller.h"
+#include "opponents/explosion.h"
 #include "opponents/opponent_groups.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/type_builder.h"
 #include "platform/tween/tween.h"
 #include "weapon/throw_weapon_controller.h"
+#include "world/set_pieces.h"
 
 namespace tb {
 
@@ -61,10 +63,29 @@ Routine CheckOpponentStatus::TriggerRoutine(Ref<BoxCollider> c) {
       }
     }
   }
-  // Explosive traps arrive with the blasts.
-  if (o.tag() == "groupTrigger") {
+  if (o.tag() == "explosiveTrigger") {
+    auto* trap = o.get_component_in_parent<explosion>(true);
+    if (!trap) raise_fault("explosive trigger without an explosion: " + o.path());
+    if (AudioSource* s = SoundManager::Instance()->walkSound.get()) s->stop();
+    aiming().set_enabled(true);
+    w.groupKilled = false;
+    w.movementLocked = false;
+    c->set_enabled(false);
+    w.pathFollower->pause(0);
+    Ref<Transform> guarded = trap->enemies;
+    for (std::size_t i = 0; guarded && i < guarded->child_count(); ++i) {
+      if (level_failed()) break;
+      Transform& opponent = guarded->child(i);
+      if (!rousable(opponent)) continue;
+      weapon().OpponentDetected(opponent);
+      co_await wait_seconds(1);
+    }
+    if (!c) co_return;
+  }
+  if (c->object().tag() == "groupTrigger") {
     auto* group = o.get_component_in_parent<OpponentsgroupManager>(true);
     if (!group) raise_fault("group trigger without a group: " + o.path());
+    if (o.get_component<iceBlockGroup>()) TiltForIce();
     c->set_enabled(false);
     if (!group->aliveEnemies.empty()) {
       if (AudioSource* s = SoundManager::Instance()->walkSound.get()) s->stop();
@@ -93,7 +114,13 @@ Routine CheckOpponentStatus::TriggerRoutine(Ref<BoxCollider> c) {
   SceneObject& t = c->object();
   if (t.layer() == layers::kStopTrigger) {
     c->set_enabled(false);
-    // Barriers in front of a stop arrive with the crates.
+    if (t.tag() == "block") {
+      if (AudioSource* s = SoundManager::Instance()->walkSound.get()) s->stop();
+      w.groupKilled = false;
+      w.movementLocked = false;
+      if (auto* remover = t.get_component<RemoveBlocker>(); remover && remover->blocker) remover->blocker->set_active(false);
+      aiming().set_enabled(true);
+    }
     walker().move = false;
     w.StopTriggerDetected(t.transform());
   }
@@ -125,6 +152,21 @@ Routine CheckOpponentStatus::TriggerRoutine(Ref<BoxCollider> c) {
     }
   }
   co_await next_frame();
+}
+
+// Ice blocks stand tall: the view tips up 15 degrees, and aiming waits until it is there.
+void CheckOpponentStatus::TiltForIce() {
+  weapon().movementLocked = true;
+  TouchCtrl& aim = aiming();
+  aim.set_enabled(false);
+  Transform& view = *ReferenceManager::Instance()->fps_Holder;
+  Vec3 tilt = view.local_euler_angles();
+  tilt.x -= 15;
+  Ref<TouchCtrl> keep(&aim);
+  Tween::local_rotate(view, tilt, 0.75f).set_link(*this).on_complete([keep] {
+    weapon().movementLocked = false;
+    if (keep) keep->set_enabled(true);
+  });
 }
 
 void CheckOpponentStatus::Land() {

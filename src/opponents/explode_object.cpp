@@ -17,17 +17,15 @@ TB_COMPONENT(ExplodeObject) {
   t.method("SetVelocityToZero", &ExplodeObject::SetVelocityToZero);
 }
 
-namespace {
-
-// A random direction of unit length in the x-y plane.
-Vec3 planar_direction() {
-  Vec2 p = random::inside_unit_circle();
-  if (p.x * p.x + p.y * p.y < 1e-12f) p = Vec2(1, 0);
-  p = math::normalized(p);
-  return Vec3(p.x, p.y, 0);
+TB_COMPONENT(ExplodeObject1) {
+  t.field("objectParts", &ExplodeObject1::objectParts);
+  t.field("force", &ExplodeObject1::force);
+  t.method("SetVelocityToZero", &ExplodeObject1::SetVelocityToZero);
+  t.check(+[](const ExplodeObject1& e) -> std::string {
+    if (e.transform().child_count() == 0) return "a crate needs its intact crate as child 0, with the pieces under it";
+    return "";
+  });
 }
-
-}  // namespace
 
 void ExplodeObject::on_enable() {
   ReferenceManager& refs = *ReferenceManager::Instance();
@@ -50,9 +48,44 @@ void ExplodeObject::on_enable() {
     body->drag = 1;
     body->angular_drag = 1;
     piece.set_active(true);
-    body->add_impulse(planar_direction() * force);
+    body->add_impulse(random::planar_direction() * force);
   }
   invoke(*this, "SetVelocityToZero", 0.4f);
+}
+
+void ExplodeObject1::on_enable() {
+  ReferenceManager& refs = *ReferenceManager::Instance();
+  GameManager::Instance()->PlayParticles(*refs.fallOnGround, transform().position(), 2);
+  if (transform().child_count() == 0) return;
+  Transform& crate = transform().child(0);
+  objectParts.clear();
+  for (std::size_t i = 0; i < crate.child_count(); ++i) objectParts.emplace_back(&crate.child(i).object());
+  if (MeshRenderer* mesh = crate.object().get_component<MeshRenderer>()) mesh->set_enabled(false);
+  if (BoxCollider* box = crate.object().get_component<BoxCollider>()) box->set_enabled(false);
+  if (Rigidbody* body = crate.object().get_component<Rigidbody>()) body->is_kinematic = true;
+  const Vec3 from = refs.Weapon ? refs.Weapon->position() : transform().position();
+  const Vec3 away = math::normalized(transform().position() - from);
+  for (ObjectRef& part : objectParts) {
+    SceneObject& piece = *part;
+    Rigidbody* body = piece.get_component<Rigidbody>();
+    if (!body) body = &piece.add_component<Rigidbody>();
+    body->is_kinematic = false;
+    body->use_gravity = true;
+    if (MeshRenderer* mesh = piece.get_component<MeshRenderer>()) mesh->set_enabled(true);
+    body->mass = 0.1f;
+    piece.set_active(true);
+    body->add_impulse(math::kUp * force);
+    body->add_impulse(away * force);
+  }
+  invoke(*this, "SetVelocityToZero", 0.4f);
+}
+
+void ExplodeObject1::SetVelocityToZero() {
+  if (transform().child_count() == 0) return;
+  const std::size_t n = transform().child(0).child_count();
+  for (std::size_t i = 1; i + 1 < n && i < objectParts.size(); ++i)
+    if (objectParts[i])
+      if (Rigidbody* body = objectParts[i]->get_component<Rigidbody>()) body->set_velocity(Vec3(0));
 }
 
 bool Shattered(const SceneObject& o) {

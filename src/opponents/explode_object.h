@@ -20,6 +20,18 @@ class ExplodeObject : public Component {
   void SetVelocityToZero();            // stops pieces 1 .. child count - 2
 };
 
+// ExplodeObject1: a crate. Child 0 is the intact crate (renderer, box collider, rigid body); its
+// children are the pieces. Each enable hides the crate and throws the pieces up and away from the
+// weapon.
+class ExplodeObject1 : public Component {
+ public:
+  std::vector<ObjectRef> objectParts;  // built when enabled
+  float force = 0.2f;
+
+  void on_enable() override;
+  void SetVelocityToZero();            // stops pieces 1 .. n - 2 of child 0's n children
+};
+
 // The ExplodeObject on `o` has been set off: the object is in pieces.
 bool Shattered(const SceneObject& o);
 

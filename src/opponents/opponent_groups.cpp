@@ -87,8 +87,8 @@ void OpponentsgroupManager::InitializeEnemies() {
   allEnemies = aliveEnemies;
 }
 
-void OpponentsgroupManager::RemoveAlive(const Transform& opponent) {
-  std::erase_if(aliveEnemies, [&](const Ref<Transform>& o) { return o.get() == &opponent; });
+bool OpponentsgroupManager::RemoveAlive(const Transform& opponent) {
+  return std::erase_if(aliveEnemies, [&](const Ref<Transform>& o) { return o.get() == &opponent; }) > 0;
 }
 
 void CharactersUpdation::on_create() {

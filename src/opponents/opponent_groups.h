@@ -32,7 +32,7 @@ class OpponentsgroupManager : public Component {
 
   void on_create() override;
   void InitializeEnemies();
-  void RemoveAlive(const Transform& opponent);  // drops a killed opponent
+  bool RemoveAlive(const Transform& opponent);  // drops a killed opponent; false: not listed
 };
 
 class EnemiesHere : public Component {};

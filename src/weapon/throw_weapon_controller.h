@@ -123,6 +123,10 @@ class ThrowWeaponController : public Singleten<ThrowWeaponController> {
   void PlayFallingSound();
   Routine DeactivateObject(ObjectRef obj, float delay);
   void HitOpponent(const Collision& contact);
+  // A dead opponent leaves its group and the count; false when it was no longer listed. A group
+  // it empties leaves the route, and when it is the player's own (and `release`) the player may
+  // walk on once the weapon is home.
+  bool CountOut(class OpponentController& o, bool release = true);
 
   // Triggers and group progression (weapon_triggers.cpp).
   void on_trigger_enter(BoxCollider& other) override;
@@ -148,6 +152,9 @@ class ThrowWeaponController : public Singleten<ThrowWeaponController> {
  private:
   Routine CollisionRoutine(Collision contact);
   Routine TriggerRoutine(Ref<BoxCollider> other);
+  class BossHere& CarrierStruck(SceneObject& struck);
+  void RideWithCarrier(class BossHere& boss);
+  Routine IceBlock(Ref<BoxCollider> ice);
   void OpponentHit(const Collision& contact);
   bool MonsterHit(class MonsterController& m, SceneObject& struck, Vec3 point);  // true: defeated
   void KillStep(class OpponentController& o, SceneObject& struck);

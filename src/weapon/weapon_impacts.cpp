@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/sound_manager.h"
+#include "camera/follow_target.h"
 #include "camera/main_camera.h"
 #include "core/layers.h"
 #include "core/preferences.h"
@@ -20,6 +21,7 @@
 #include "ui/ui_manager.h"
 #include "weapon/throw_weapon_controller.h"
 #include "weapon/time_manager.h"
+#include "world/move_object.h"
 
 namespace tb {
 
@@ -91,7 +93,13 @@ Routine ThrowWeaponController::CollisionRoutine(Collision contact) {
       co_return;
     }
   }
-  // The level-end carrier (16) comes with the set pieces.
+  // A lost level is not won by a weapon still in flight.
+  if (layer == layers::kCarrier && !gm.levelCompleted && !gm.gameFail) {
+    Ref<BossHere> boss(&CarrierStruck(struck));
+    co_await wait_seconds(0.25f);
+    if (boss) RideWithCarrier(*boss);
+    co_return;
+  }
   if (layer == layers::kWall) {
     spawn(ReferenceManager::Instance()->wallHit, point);
     play(&SoundManager::wallBreak);
@@ -111,6 +119,34 @@ Routine ThrowWeaponController::CollisionRoutine(Collision contact) {
   }
   if (layer == layers::kLiveOpponent && !gm.gameFail && !pullBack && lockCollision) OpponentHit(contact);
   co_await next_frame();
+}
+
+// The level's ending: the carrier drives off; a quarter second later the view rides along with
+// it and the weapon, never to come home, is put away.
+BossHere& ThrowWeaponController::CarrierStruck(SceneObject& struck) {
+  if (auto* follow = camera_rig().object().get_component<FollowTarget>()) follow->set_enabled(false);
+  above<MoveObject>(struck, "MoveObject").set_enabled(true);
+  play(&SoundManager::hit);
+  BossHere& boss = above<BossHere>(struck, "BossHere");
+  if (Animator* a = boss.object().get_component<Animator>()) a->set_enabled(false);
+  GameManager::Instance()->levelCompleted = true;
+  log_info("ThrowWeaponController: the carrier is struck");
+  return boss;
+}
+
+void ThrowWeaponController::RideWithCarrier(BossHere& boss) {
+  ReferenceManager& refs = *ReferenceManager::Instance();
+  Transform& rig = camera_rig();
+  rig.set_parent(&boss.transform(), true);
+  Transform& lift = object().scene()->create_object("CameraLift").transform();
+  lift.set_parent(&rig, true);
+  refs.blurCam->transform().set_parent(&lift, true);
+  refs.nonBlurCam->transform().set_parent(&lift, true);
+  Tween::move(lift, lift.position() + Vec3(0, 2.5f, 0), 0.3f);
+  Transform& cam = main_camera().transform();
+  if (cam.child_count() > 0) cam.child(0).object().set_active(false);
+  if (auto* blur = refs.blurCam->get_component<BlurEffect>()) blur->set_enabled(false);
+  object().set_active(false);
 }
 
 void ThrowWeaponController::OpponentHit(const Collision& contact) {
@@ -261,22 +297,8 @@ void ThrowWeaponController::KillStep(OpponentController& o, SceneObject& struck)
   GameManager& gm = *GameManager::Instance();
   if (Animator* a = struck.get_component_in_parent<Animator>(true)) a->set_enabled(false);
   cash += o.reward;
-  // The opponent leaves its own group, wherever the player stands.
-  OpponentsgroupManager* group = self.get_component_in_parent<OpponentsgroupManager>(true);
-  if (!group && currentGroup) group = currentGroup->object().get_component<OpponentsgroupManager>();
-  if (group) group->RemoveAlive(self.transform());
-  --gm.aliveOpponents;
-  UiManager::Instance()->ShowOpponentCount(gm.aliveOpponents, gm.totalOpponents);
+  CountOut(o);
   o.alive = false;
-  if (group && group->aliveEnemies.empty()) {
-    if (auto groups = OpponentsGroupsReferences::Instance()) groups->Remove(group->transform());
-    // Only the group the player stands at lets the player walk on.
-    if (currentGroup.get() == &group->transform()) {
-      movementLocked = true;
-      groupKilled = true;
-      continueMovement = true;
-    }
-  }
   switch (o.opponentCat) {
     case OpponentCat::B1:
     case OpponentCat::B2: {
@@ -306,6 +328,25 @@ void ThrowWeaponController::KillStep(OpponentController& o, SceneObject& struck)
   else self.set_layer(layers::kDefault);
   if (Canvas* bar = o.health->object().get_component_in_parent<Canvas>(true)) bar->object().set_active(false);
   if (gm.aliveOpponents < 1) continueMovement = true;
+}
+
+bool ThrowWeaponController::CountOut(OpponentController& o, bool release) {
+  // The opponent's own group, wherever the player stands.
+  OpponentsgroupManager* group = o.object().get_component_in_parent<OpponentsgroupManager>(true);
+  if (!group && currentGroup) group = currentGroup->object().get_component<OpponentsgroupManager>();
+  if (group && !group->RemoveAlive(o.transform())) return false;
+  GameManager& gm = *GameManager::Instance();
+  --gm.aliveOpponents;
+  UiManager::Instance()->ShowOpponentCount(gm.aliveOpponents, gm.totalOpponents);
+  if (group && group->aliveEnemies.empty()) {
+    if (auto groups = OpponentsGroupsReferences::Instance()) groups->Remove(group->transform());
+    if (release && currentGroup.get() == &group->transform()) {
+      movementLocked = true;
+      groupKilled = true;
+      continueMovement = true;
+    }
+  }
+  return true;
 }
 
 void ThrowWeaponController::HitOpponent(const Collision& contact) {

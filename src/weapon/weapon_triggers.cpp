@@ -7,6 +7,7 @@
 #include "input/move_the_player.h"
 #include "opponents/ballistic_throws.h"
 #include "opponents/explode_object.h"
+#include "opponents/explosion.h"
 #include "opponents/opponent_controller.h"
 #include "opponents/opponent_groups.h"
 #include "platform/log/log.h"
@@ -30,7 +31,10 @@ Routine ThrowWeaponController::TriggerRoutine(Ref<BoxCollider> other) {
     co_await wait_seconds(0.08f);
     SoundManager::Play(&SoundManager::armourHit);
   }
-  // Ice blocks come with the set pieces.
+  if (other && other->object().tag() == "iceBlock" && currentGroup) {
+    auto* group = currentGroup->object().get_component<OpponentsgroupManager>();
+    if (group && !group->aliveEnemies.empty()) start_routine(*this, IceBlock(other));
+  }
   if (other && other->object().layer() == layers::kBreakable && move) {
     SceneObject& prop = other->object();
     if (prop.tag() == "vass") {
@@ -67,6 +71,23 @@ Routine ThrowWeaponController::TriggerRoutine(Ref<BoxCollider> other) {
     }
   }
   co_await next_frame();
+}
+
+// The ice breaks, its blast follows, and its pieces are cleared away. A routine of its own, so
+// that a prop the same contact meets is handled at once, as the trigger routine's next step.
+Routine ThrowWeaponController::IceBlock(Ref<BoxCollider> ice) {
+  SoundManager::Play(&SoundManager::rockBreak);
+  ice->set_enabled(false);
+  SetPullBack();
+  Ref<ExplodeObject> shatter(ice->object().get_component_in_parent<ExplodeObject>(true));
+  if (!shatter) raise_fault("no ExplodeObject above the ice block " + ice->object().path());
+  shatter->set_enabled(true);
+  Ref<TriggerExplosion> trigger(ice->object().get_component<TriggerExplosion>());
+  co_await wait_seconds(0.2f);
+  if (trigger && trigger->explosionPoint)
+    if (auto* blast = trigger->explosionPoint->object().get_component<explosionNew>()) blast->Explode();
+  co_await wait_seconds(1.3f);
+  if (shatter) shatter->MakeAllObjectsFall();
 }
 
 void ThrowWeaponController::OpponentDetected(Transform& other) {

@@ -32,4 +32,12 @@ Vec2 inside_unit_circle() {
   return {std::cos(angle) * radius, std::sin(angle) * radius};
 }
 
+// A point of the disc, normalised, as the blasts and shatters push with it.
+Vec3 planar_direction() {
+  Vec2 p = inside_unit_circle();
+  if (p.x * p.x + p.y * p.y < 1e-12f) p = Vec2(1, 0);
+  p = math::normalized(p);
+  return {p.x, p.y, 0};
+}
+
 }  // namespace tb::random

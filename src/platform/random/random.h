@@ -12,5 +12,6 @@ int range_int(int min, int max_exclusive);    // min when max <= min
 float range_float(float min, float max);      // inclusive of both ends
 float value();                                // 0..1 inclusive
 Vec2 inside_unit_circle();                    // uniform in the disc; may be exactly zero
+Vec3 planar_direction();                      // unit length in the world x-y plane (z 0)
 
 }  // namespace tb::random
