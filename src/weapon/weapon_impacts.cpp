@@ -125,9 +125,14 @@ Routine ThrowWeaponController::CollisionRoutine(Collision contact) {
 // it and the weapon, never to come home, is put away.
 BossHere& ThrowWeaponController::CarrierStruck(SceneObject& struck) {
   if (auto* follow = camera_rig().object().get_component<FollowTarget>()) follow->set_enabled(false);
-  above<MoveObject>(struck, "MoveObject").set_enabled(true);
+  MoveObject& drive = above<MoveObject>(struck, "MoveObject");
+  drive.set_enabled(true);
   play(&SoundManager::hit);
-  BossHere& boss = above<BossHere>(struck, "BossHere");
+  // The figure struck, or the one riding the carrier when the carrier itself was struck.
+  BossHere* found = struck.get_component_in_parent<BossHere>(true);
+  if (!found) found = drive.object().get_component_in_children<BossHere>(true);
+  if (!found) raise_fault("no BossHere on the carrier " + drive.object().path());
+  BossHere& boss = *found;
   if (Animator* a = boss.object().get_component<Animator>()) a->set_enabled(false);
   GameManager::Instance()->levelCompleted = true;
   log_info("ThrowWeaponController: the carrier is struck");

@@ -126,7 +126,8 @@ struct Encounter {
     for (auto [field, name] : {std::pair{&ui->LevelCompleteScreen, "LevelCompleteScreen"}, {&ui->LevelFailScreen, "LevelFailScreen"},
                                {&ui->bloodScreen, "bloodScreen"}, {&ui->blinkScreen, "blinkScreen"},
                                {&ui->headShotAlert, "headShotAlert"}, {&ui->uiBgImg, "uiBgImg"}, {&ui->otherUi, "otherUi"},
-                               {&ui->restartBtn, "restartBtn"}, {&ui->tutorial, "tutorial"}, {&ui->aimIdleImg, "aimIdleImg"}})
+                               {&ui->restartBtn, "restartBtn"}, {&ui->tutorial, "tutorial"}, {&ui->aimIdleImg, "aimIdleImg"},
+                               {&ui->tapToPlay, "tapToPlay"}, {&ui->aimSetup, "aimSetup"}})
       field->reset(&obj(name, &canvas, false));
     SceneObject& cashPanel = obj("cashPanel", &canvas, false);
     SceneObject& oppPanel = obj("opponentsPanel", &canvas, false);
