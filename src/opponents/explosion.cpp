@@ -31,7 +31,22 @@ std::string check_explosive(const Component& c) {
 std::string check_trap(const explosion& e) {
   if (std::string problem = check_explosive(e); !problem.empty()) return problem;
   if (!e.enemies) return "a trap needs the opponents it guards (enemies)";
+  // Its trigger and the group's both rouse them: a walker walks on, a thrower would throw twice.
+  for (std::size_t i = 0; i < e.enemies->child_count(); ++i) {
+    const auto* o = e.enemies->child(i).object().get_component<OpponentController>();
+    if (o && o->opponentType != OpponentType::Simple && o->opponentType != OpponentType::Baseball)
+      return "a trap guards fighters that walk; " + e.enemies->child(i).object().name() + " is a thrower";
+  }
   return "";
+}
+
+// A trap that reaches none of the opponents it guards can never clear them.
+std::string check_trap_reach(const explosion& e) {
+  if (!check_trap(e).empty()) return "";
+  const Vec3 at = e.transform().position();
+  for (std::size_t i = 0; i < e.enemies->child_count(); ++i)
+    if (math::distance(e.enemies->child(i).position(), at) <= e.range + 0.5f) return "";
+  return "a trap's range of " + std::to_string(e.range) + " reaches none of the opponents it guards";
 }
 
 ThrowWeaponController& weapon() { return *ThrowWeaponController::Instance(); }
@@ -65,6 +80,7 @@ TB_COMPONENT(explosion) {
   t.field("found", &explosion::found);
   t.method("Explode", &explosion::Explode);
   t.check(check_trap);
+  t.validate(check_trap_reach);
 }
 
 TB_COMPONENT(explosionNew) {

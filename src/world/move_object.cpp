@@ -1,5 +1,6 @@
 #include "world/move_object.h"
 
+#include <cmath>
 #include <string>
 
 #include "audio/sound_manager.h"
@@ -14,6 +15,51 @@
 
 namespace tb {
 
+namespace {
+
+std::string check_carrier(const MoveObject& m) {
+  if (!m.object().get_component_in_children<BossHere>(true)) return "a carrier needs its boss figure (BossHere) below it";
+  if (m.chair && !m.chair->get_component<ExplodeObject>()) return "chair needs an ExplodeObject";
+  if (m.kinemeticPoint && !m.kinemeticPoint->get_component<Rigidbody>()) return "kinemeticPoint needs a Rigidbody";
+  const BoxCollider* trigger = m.object().get_component<BoxCollider>();
+  if (!trigger || !trigger->is_trigger) return "a carrier needs a trigger BoxCollider on its own object to meet its obstacles";
+  if (!m.object().get_component_in_parent<Rigidbody>(true))
+    return "a carrier needs a (kinematic) Rigidbody: a moved collider without one meets nothing";
+  return "";
+}
+
+// The obstacles the run along world +x will meet: layer-15 colliders whose parent shatters, ahead
+// of the carrier and across its trigger's path.
+int obstacles_in_run(const MoveObject& m) {
+  const BoxCollider& trigger = *m.object().get_component<BoxCollider>();
+  const Transform& self = m.transform();
+  const Vec3 at = self.transform_point(trigger.center);
+  const Vec3 half = trigger.size * self.lossy_scale() * 0.5f;
+  const Transform* root = &self;
+  while (root->parent()) root = root->parent();
+  int found = 0;
+  for (BoxCollider* c : physics::colliders_in_children(root->object(), true)) {
+    if (c->object().layer() != layers::kCarrierObstacle || !c->transform().parent()) continue;
+    if (!c->transform().parent()->object().get_component<ExplodeObject>()) continue;
+    const Vec3 p = c->transform().transform_point(c->center);
+    const Vec3 reach = half + c->size * c->transform().lossy_scale() * 0.5f;
+    if (p.x > at.x && std::abs(p.y - at.y) <= reach.y && std::abs(p.z - at.z) <= reach.z) ++found;
+  }
+  return found;
+}
+
+std::string check_run(const MoveObject& m) {
+  if (!check_carrier(m).empty()) return "";
+  if (!physics::layers_collide(m.object().layer(), layers::kCarrierObstacle))
+    return "the carrier's layer does not meet the obstacles' layer 15";
+  if (const int n = obstacles_in_run(m); n < MoveObject::kObstacles)
+    return "the carrier's run along world +x meets " + std::to_string(n) + " obstacles; it needs " +
+           std::to_string(MoveObject::kObstacles) + " to end the level";
+  return "";
+}
+
+}  // namespace
+
 TB_COMPONENT(MoveObject) {
   t.field("moveSpeed", &MoveObject::moveSpeed);
   t.field("finishLine", &MoveObject::finishLine);
@@ -21,12 +67,8 @@ TB_COMPONENT(MoveObject) {
   t.field("kinemeticPoint", &MoveObject::kinemeticPoint);
   t.field("score", &MoveObject::score);
   t.field("move", &MoveObject::move);
-  t.check(+[](const MoveObject& m) -> std::string {
-    if (!m.object().get_component_in_children<BossHere>(true)) return "a carrier needs its boss figure (BossHere) below it";
-    if (m.chair && !m.chair->get_component<ExplodeObject>()) return "chair needs an ExplodeObject";
-    if (m.kinemeticPoint && !m.kinemeticPoint->get_component<Rigidbody>()) return "kinemeticPoint needs a Rigidbody";
-    return "";
-  });
+  t.check(check_carrier);
+  t.validate(check_run);
 }
 
 void MoveObject::on_update() {
