@@ -300,7 +300,7 @@ void Autoplay::look() {
     // In place and in order: a stable partition would take a buffer from the heap every frame.
     auto front = reach_.begin();
     for (auto it = reach_.begin(); it != reach_.end(); ++it)
-      if (it->rank == 2 && math::distance(*hand, it->trunk) < kDangerRange) std::rotate(front++, it, it + 1);
+      if (it->rank == 2 && it->order == 0 && math::distance(*hand, it->trunk) < kDangerRange) std::rotate(front++, it, it + 1);
   }
   // A thrower's time to let fly counts from the stop: riding up, it is not yet roused.
   if (seconds_ - still_since_ < kStillTime)

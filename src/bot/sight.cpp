@@ -7,7 +7,9 @@
 
 #include "opponents/ballistic_throws.h"
 #include "opponents/explode_object.h"
+#include "opponents/explosion.h"
 #include "opponents/monster_controller.h"
+#include "core/layers.h"
 #include "opponents/opponent_controller.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -15,6 +17,8 @@
 #include "platform/ui/ui.h"
 #include "ui/ui_manager.h"
 #include "weapon/throw_weapon_controller.h"
+#include "world/move_object.h"
+#include "world/set_pieces.h"
 
 namespace tb::bot::sight {
 namespace {
@@ -135,6 +139,46 @@ bool armed(const OpponentController& o) {
   return held && held->canThrow && !in_flight(*held);
 }
 
+// Standing figures a blast of `range` round `at` would take.
+int caught(const Scene& scene, Vec3 at, float range) {
+  int n = 0;
+  for (OpponentController* o : all_of<OpponentController>(scene))
+    if (on_feet(*o) && math::distance(middle(o->object()), at) <= range) ++n;
+  return n;
+}
+
+bool armed_box(const SceneObject& o) {
+  const BoxCollider* box = o.get_component<BoxCollider>();
+  return box && box->enabled() && o.active_in_hierarchy();
+}
+
+// A player throws at what the eye tells is worth it: an explosive amid a crowd, an ice block with
+// a figure behind it, the barrier in the way, the carrier at the end.
+void set_pieces(const Scene& scene, const Camera& cam, std::vector<Target>& out) {
+  auto add = [&](const void* who, Vec3 at, int order) {
+    const Vec3 s = cam.world_to_screen(at);
+    if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, who, at, 2, at, order});
+  };
+  for (explosion* x : all_of<explosion>(scene))
+    if (armed_box(x->object()) && caught(scene, x->transform().position(), x->range) >= 2) add(x, middle(x->object()), -1);
+  for (explosionNew* x : all_of<explosionNew>(scene))
+    if (armed_box(x->object()) && caught(scene, x->transform().position(), x->range) >= 2) add(x, middle(x->object()), -1);
+  for (TriggerExplosion* t : all_of<TriggerExplosion>(scene)) {
+    const explosionNew* x = t->explosionPoint ? t->explosionPoint->object().get_component<explosionNew>() : nullptr;
+    if (x && armed_box(t->object()) && caught(scene, x->transform().position(), x->range) >= 1) add(t, middle(t->object()), -1);
+  }
+  for (DestroyTriggerScript* d : all_of<DestroyTriggerScript>(scene))
+    if (armed_box(d->object())) add(d, middle(d->object()), 1);
+  for (MoveObject* m : all_of<MoveObject>(scene)) {
+    if (m->enabled() || m->score > 0 || !m->object().active_in_hierarchy()) continue;
+    for (BoxCollider* c : physics::colliders_in_children(m->object()))
+      if (c->object().layer() == layers::kCarrier && !c->is_trigger) {
+        add(m, c->transform().transform_point(c->center), 1);
+        break;
+      }
+  }
+}
+
 }  // namespace
 
 bool standing(const void* who) {
@@ -238,8 +282,11 @@ void live_opponents(std::vector<Target>& out) {
   };
   for (ThrowAtTarget* f : all_of<ThrowAtTarget>(*scene)) flying(*f);
   for (ThrowAtTargeT* f : all_of<ThrowAtTargeT>(*scene)) flying(*f);
-  std::sort(out.begin(), out.end(),
-            [](const Target& a, const Target& b) { return a.rank != b.rank ? a.rank < b.rank : a.depth < b.depth; });
+  set_pieces(*scene, *cam, out);
+  std::sort(out.begin(), out.end(), [](const Target& a, const Target& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.order != b.order ? a.order < b.order : a.depth < b.depth;
+  });
 }
 
 bool hammer_in_hand() {

@@ -20,6 +20,9 @@ struct Target {
   Vec3 trunk{0};   // the body's middle
   int rank = 2;    // what to strike first: 0 flying at the player, 1 about to throw, 2 the rest
   Vec3 seen_at{0}; // where it was seen this frame (world and screen above may lead it)
+  // Within rank 2: -1 an explosive that takes several at once, 0 a figure, 1 a barrier or the
+  // carrier, struck when no figure is left to strike.
+  int order = 0;
 };
 
 // `t` moved to where it will be `ahead` seconds on at `velocity`, on screen again; left where it
@@ -41,8 +44,9 @@ std::optional<int> level_number();  // the number on the HUD's level label
 bool boss_level();                  // the HUD's level label reads BOSS
 
 // On screen and standing, by rank and then nearest first: what flies at the player, opponents
-// with something in hand to throw, then the rest (the boss monster among them); the filling form
-// reuses the caller's storage.
+// with something in hand to throw, then the rest (the boss monster among them), with explosives
+// that would take two or more before them and barriers and the route's carrier after; the
+// filling form reuses the caller's storage.
 void live_opponents(std::vector<Target>& out);
 std::vector<Target> live_opponents();
 // Those of `seen` the hammer's flight reaches, nearest first.
