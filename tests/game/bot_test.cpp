@@ -3,6 +3,8 @@
 #include "bot/bot.h"
 #include "bot/sight.h"
 #include "encounter_fixture.h"
+#include "opponents/explosion.h"
+#include "world/set_pieces.h"
 #include "platform/log/log.h"
 #include "play_scene.h"
 
@@ -167,6 +169,38 @@ TEST(BotAimTest, SeesTheHeadUnlessSomethingHidesIt) {
   EXPECT_LT(math::distance(seen[0].world, f.body()), 1e-3f);
   f.opponent->alive = false;
   EXPECT_TRUE(bot::sight::live_opponents().empty());
+}
+
+// A player throws at a barrel amid a crowd before any one of them, and at a barrier only when
+// no figure is left to strike; a barrel by a lone figure is not worth it.
+TEST(BotAimTest, SeesSetPiecesInTheOrderAPlayerStrikesThem) {
+  PrefsSandbox sandbox;
+  AimFixture f;
+  Encounter::Group g = f.add_group("Crowd", {0, 0, 20});
+  f.add_opponent(g, {-2.6f, 0.9f, 9});
+  SceneObject& barrel = f.obj("Barrel", f.level);
+  barrel.transform().set_position({-2, 0.9f, 8});
+  barrel.add_component<MeshRenderer>();
+  barrel.add_component<BoxCollider>().is_trigger = true;
+  f.obj("Blast", &barrel, false);
+  barrel.add_component<explosion>().range = 1.5f;
+  SceneObject& barrier = f.obj("Barrier", f.level);
+  barrier.transform().set_position({0, 0.9f, 6});
+  barrier.add_component<BoxCollider>().is_trigger = true;
+  barrier.add_component<DestroyTriggerScript>();
+  headless::step();
+  auto names = [] {
+    std::vector<std::string> out;
+    for (const auto& t : bot::sight::live_opponents()) out.push_back(static_cast<const Component*>(t.who)->object().name());
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"Opponent", "Opponent", "Barrier"})) << "one figure by the barrel";
+  f.opponent->transform().set_position({-1.4f, 0.9f, 8});
+  headless::step();
+  EXPECT_EQ(names(), (std::vector<std::string>{"Barrel", "Opponent", "Opponent", "Barrier"}));
+  barrel.get_component<BoxCollider>()->set_enabled(false);  // spent
+  barrier.set_active(false);                               // broken
+  EXPECT_EQ(names(), (std::vector<std::string>{"Opponent", "Opponent"}));
 }
 
 TEST(BotAimTest, AimsAtTheHeadReleasesThenWaitsForTheCatch) {
