@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libbullet-dev libsdl2-dev libepoxy-dev libopenal-dev libglm-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core glslang-tools xvfb xauth libgl1-mesa-dri mesa-utils
+  fonts-dejavu-core glslang-tools glslang-dev xvfb xauth libgl1-mesa-dri mesa-utils
   clang libclang-rt-14-dev time
 )
 missing=()

@@ -123,6 +123,44 @@ TEST_F(CommandLineTest, ValidateReadsThePhysicsLayerTableToo) {
   EXPECT_NE(r.out.find("physics/layers.json: /: is not a JSON object"), std::string::npos) << r.out;
 }
 
+// A copy of the real shaders passes; each other case replaces or removes one program of the copy.
+TEST_F(CommandLineTest, ValidateCompilesEveryShaderTheRendererBuilds) {
+  const std::filesystem::path real = std::filesystem::path(TB_SOURCE_DIR) / "content/shaders";
+  const std::string vertex = "#ifdef VERTEX_SHADER\nvoid main() { gl_Position = vec4(0.0); }\n#endif\n";
+  enum Edit { keep, replace, remove };
+  struct Case {
+    const char* name;
+    Edit edit;
+    std::string text;
+    std::string needle;
+  } cases[] = {
+      {"lit", keep, "", "content ok: 10 files, 0 objects"},
+      {"sky", remove, "", "shaders/sky.glsl: /: missing: the renderer builds this program"},
+      {"flat", replace, vertex + "#ifdef FRAGMENT_SHADER\nout vec4 o;\nvoid main() {\n  o = u_colour;\n}\n#endif\n",
+       "shaders/flat.glsl: /: line 7: 'u_colour' : undeclared identifier (fragment, GLSL 3.30 core and GLSL ES 3.00)"},
+      // An int where a float belongs passes on the desktop and fails on phones.
+      {"ui", replace,
+       "#ifdef VERTEX_SHADER\nvoid main() {\n  float x = 1;\n  gl_Position = vec4(x);\n}\n#endif\n"
+       "#ifdef FRAGMENT_SHADER\nout vec4 o;\nvoid main() { o = vec4(1.0); }\n#endif\n",
+       "shaders/ui.glsl: /: line 3: '=' :  cannot convert from ' const int' to ' temp highp float' (vertex, GLSL ES 3.00)"},
+      {"copy", replace, vertex + "#ifdef FRAGMENT_SHADER\nout vec4 o;\nvec4 shade();\nvoid main() { o = shade(); }\n#endif\n",
+       "shaders/copy.glsl: /: Linking fragment stage: No function definition (body) found: shade( (link, GLSL 3.30 core"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path root = dir / c.name;
+    std::filesystem::create_directories(root / "scenes");
+    std::ofstream(root / "scenes/index.json") << R"({"scenes": []})";
+    std::filesystem::copy(real, root / "shaders");
+    const std::filesystem::path file = root / "shaders" / (std::string(c.name) + ".glsl");
+    if (c.edit == replace) std::ofstream(file) << c.text;
+    if (c.edit == remove) std::filesystem::remove(file);
+    const Result r = run("--validate --content " + root.string());
+    if (r.out.find("shaders not checked") != std::string::npos) GTEST_SKIP() << "built without glslang";
+    EXPECT_EQ(r.status, c.edit == keep ? 0 : 1) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.needle), std::string::npos) << c.name << "\n" << r.out;
+  }
+}
+
 TEST_F(CommandLineTest, AReplayReportsTheTimeItPlayed) {
   const std::string rec = (dir / "run.jsonl").string();
   ASSERT_EQ(run("--headless --frames 30 --record " + rec + " " + data()).status, 0);
