@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/preferences_cli.h"
 #include "options.h"
@@ -22,16 +24,27 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.version) {
-    std::printf("throwback 0.1.0\n");
+    std::printf("throwback %s\n", TB_VERSION);
     return 0;
   }
-  if (!o.content_dir.empty()) tb::content::set_root(o.content_dir);
-  if (o.validate) return tb::app::validate_content(tb::content::root());
-  if (!o.dump_scene.empty()) return tb::content::dump_scene(o.dump_scene);
+  const char* env = std::getenv("THROWBACK_CONTENT");
+  std::vector<std::string> tried;
+  const std::string root = tb::content::find_root(
+      {o.content_dir, env ? env : "", tb::content::executable_path(), TB_SOURCE_DIR "/content"}, &tried);
+  auto no_content = [&] {
+    std::string where;
+    for (const std::string& dir : tried) where += (where.empty() ? "" : ", ") + dir;
+    tb::log_error("no content found (looked in " + where + "); name it with --content DIR or $THROWBACK_CONTENT");
+    return 1;
+  };
+  if (!root.empty()) tb::content::set_root(root);
+  if (o.validate) return root.empty() ? no_content() : tb::app::validate_content(root);
+  if (!o.dump_scene.empty()) return root.empty() ? no_content() : tb::content::dump_scene(o.dump_scene);
   if (!o.data_dir.empty()) tb::prefs::set_data_dir(o.data_dir);
   for (const std::string& kv : o.set_prefs)
     if (!apply_set_pref(kv)) return 2;
   if (o.print_prefs) return run_print_prefs();
+  if (root.empty()) return no_content();
   tb::random::seed(o.seed.value_or(1));
   return tb::app::run_game(o);
 }

@@ -20,7 +20,7 @@ const char* usage() {
          "  --headless                run without a window or sound\n"
          "  --frames N                run N frames, then exit\n"
          "  --data-dir DIR            where progress is stored\n"
-         "  --content DIR             content root (default: the built-in content/)\n"
+         "  --content DIR             content root (else $THROWBACK_CONTENT, beside the program, the source tree)\n"
          "  --print-prefs             print the thirteen stored values as key=value and exit\n"
          "  --set-pref KEY=VALUE      store a value before anything runs (repeatable)\n"
          "  --validate                check all content; exit 1 on any problem\n"

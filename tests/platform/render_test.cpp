@@ -150,10 +150,10 @@ TEST_F(RenderTest, MaterialFilesAreParsedOrRefused) {
   EXPECT_EQ(m->color(), Color(1, 0, 0, 1));
 }
 
-TEST_F(RenderTest, MissingTextureWarnsAndIsMagenta) {
-  std::vector<std::string> warnings;
+TEST_F(RenderTest, AMissingTextureIsAnErrorNamingItAndIsMagenta) {
+  std::vector<std::string> errors;
   const int sink = log_add_sink([&](LogLevel level, std::string_view text) {
-    if (level == LogLevel::warning) warnings.emplace_back(text);
+    if (level == LogLevel::error) errors.emplace_back(text);
   });
   log_set_quiet(true);
   std::string error;
@@ -167,8 +167,8 @@ TEST_F(RenderTest, MissingTextureWarnsAndIsMagenta) {
   EXPECT_EQ(t->rgba[0], 255);
   EXPECT_EQ(t->rgba[1], 0);
   EXPECT_EQ(t->rgba[2], 255);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("no/such/texture"), std::string::npos);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("textures/no/such/texture.png"), std::string::npos) << errors[0];
 
   EXPECT_FALSE(Texture::from_png("garbage", error));
   EXPECT_FALSE(error.empty());

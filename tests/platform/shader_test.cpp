@@ -31,7 +31,7 @@ TEST(Shaders, EveryProgramCompilesInBothDialects) {
   const std::string dir = ::testing::TempDir();
   for (const std::string& name : shaders::program_names()) {
     std::string text;
-    ASSERT_TRUE(shaders::read(name, text)) << "missing " << shaders::directory() << "/" << name << ".glsl";
+    ASSERT_TRUE(shaders::read(name, text)) << name;
     for (auto dialect : {shaders::Dialect::glsl_330_core, shaders::Dialect::glsl_es_300})
       for (auto stage : {shaders::Stage::vertex, shaders::Stage::fragment}) {
         const char* ext = stage == shaders::Stage::vertex ? "vert" : "frag";

@@ -259,7 +259,7 @@ TEST_F(UiTest, TextDrawsGlyphQuadsFromTheAtlasWithAShadow) {
   EXPECT_GT(text.measure().x, 200);
 }
 
-TEST_F(UiTest, AMissingFontWarnsAndDrawsNoText) {
+TEST_F(UiTest, AMissingFontIsAnErrorAndDrawsNoText) {
   ui::set_font_files("/nonexistent/regular.ttf", "/nonexistent/bold.ttf");
   auto& rt = element("Label", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {600, 120});
   rt.object().add_component<Text>().text = "hello";
@@ -267,8 +267,7 @@ TEST_F(UiTest, AMissingFontWarnsAndDrawsNoText) {
   EXPECT_FALSE(ui::font_available(true));
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("/nonexistent/bold.ttf"), std::string::npos);
-  ui::set_font_files("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  ui::set_font_files("", "");
 }
 
 TEST_F(UiTest, AMissingSpriteIsAPlaceholderWithAWarning) {

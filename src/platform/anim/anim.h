@@ -124,17 +124,13 @@ struct AnimatorController : Asset {
   // Reads a named clip kept outside the controller file; false with error set when it fails.
   using ClipSource = std::function<bool(const std::string& name, nlohmann::json& clip, std::string& error)>;
   // Builds a controller from its JSON; null with a plain message (and JSON pointer) on bad input.
-  // Clips a state names that are not inline come from `clips` (default: the clips folder).
+  // Clips a state names that are not inline come from `clips` (default: animators/clips/ of the
+  // content root).
   static std::shared_ptr<AnimatorController> parse(const nlohmann::json& doc, std::string& error,
                                                    const ClipSource& clips = {});
   // Reads and parses a file (tests, tools); external clips come from "clips/" beside it.
   static std::shared_ptr<AnimatorController> load_file(const std::string& path, std::string& error);
 };
-
-namespace anim {
-const std::string& clip_folder();               // default: content/animators/clips of the source tree
-void set_clip_folder(std::string folder);       // where named external clips are read from
-}  // namespace anim
 
 // ---- The component ----
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "platform/anim/anim.h"
@@ -246,19 +247,20 @@ bool read_text(const std::string& path, std::string& out) {
   return true;
 }
 
-AnimatorController::ClipSource folder_source(std::string folder) {
-  return [folder = std::move(folder)](const std::string& name, json& clip, std::string& error) {
+// Named clips from a reader of "<name>.json" files.
+using ClipReader = std::function<std::optional<std::string>(const std::string& file, std::string& error)>;
+
+AnimatorController::ClipSource clip_source(ClipReader read) {
+  return [read = std::move(read)](const std::string& name, json& clip, std::string& error) {
     // Clip names are plain names, never paths out of the folder.
-    if (name.find("..") != std::string::npos || name.find('\\') != std::string::npos || name.front() == '/') {
+    if (name.empty() || name.find("..") != std::string::npos || name.find('\\') != std::string::npos ||
+        name.front() == '/') {
       error = "bad clip name";
       return false;
     }
-    std::string bytes;
-    if (!read_text(folder + "/" + name + ".json", bytes)) {
-      error = "no file " + folder + "/" + name + ".json";
-      return false;
-    }
-    clip = json::parse(bytes, nullptr, false);
+    auto bytes = read(name + ".json", error);
+    if (!bytes) return false;
+    clip = json::parse(*bytes, nullptr, false);
     if (clip.is_discarded()) {
       error = "not valid JSON";
       return false;
@@ -267,9 +269,20 @@ AnimatorController::ClipSource folder_source(std::string folder) {
   };
 }
 
-std::string& clip_folder_storage() {
-  static std::string folder = std::string(TB_SOURCE_DIR) + "/content/animators/clips";
-  return folder;
+AnimatorController::ClipSource folder_source(std::string folder) {
+  return clip_source([folder = std::move(folder)](const std::string& file, std::string& error) -> std::optional<std::string> {
+    std::string bytes;
+    if (read_text(folder + "/" + file, bytes)) return bytes;
+    error = "no file " + folder + "/" + file;
+    return std::nullopt;
+  });
+}
+
+// The clips folder of the content root.
+AnimatorController::ClipSource content_source() {
+  return clip_source([](const std::string& file, std::string& error) {
+    return assets::read_file("animators/clips/" + file, error);
+  });
 }
 
 [[maybe_unused]] const bool registered = assets::add_kind(AssetKind{
@@ -317,7 +330,7 @@ int AnimatorController::find_clip(std::string_view name) const {
 std::shared_ptr<AnimatorController> AnimatorController::parse(const json& doc, std::string& error,
                                                               const ClipSource& clips) {
   auto c = std::make_shared<AnimatorController>();
-  const ClipSource fallback = clips ? clips : folder_source(anim::clip_folder());
+  const ClipSource fallback = clips ? clips : content_source();
   try {
     Builder(*c, fallback).build(doc);
   } catch (const ParseError& e) {
@@ -347,10 +360,5 @@ std::shared_ptr<AnimatorController> AnimatorController::load_file(const std::str
   if (!c) error = path + " " + error;
   return c;
 }
-
-namespace anim {
-const std::string& clip_folder() { return clip_folder_storage(); }
-void set_clip_folder(std::string folder) { clip_folder_storage() = std::move(folder); }
-}  // namespace anim
 
 }  // namespace tb

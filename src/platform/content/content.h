@@ -3,7 +3,8 @@
 // object trees (instantiate), the scene manager with background loading, and the validator.
 //
 // Notes:
-// - Root: content::set_root(dir); by default $THROWBACK_CONTENT, else <source>/content.
+// - Root: content::set_root(dir); by default the one find_root picks without an option. Every file
+//   the game reads (scenes, templates, assets, shaders, textures, clips, the font) is under it.
 //   Layout: scenes/index.json ({"scenes": [names in build order]}; the first is the start scene),
 //   scenes/<Name>.json ({"objects": [object ...]}), resources/<path>.json (one object, the
 //   template root), tags.json ({"tags": [...]}), and the folders of the asset kinds.
@@ -48,6 +49,18 @@ struct Problem {
 
 void set_root(const std::string& dir);  // also forgets every cached template, asset and index
 const std::string& root();              // the content root in use
+
+// Where the content root may be, in order of precedence.
+struct RootSearch {
+  std::string option;      // --content; taken as it is
+  std::string env;         // $THROWBACK_CONTENT; taken as it is
+  std::string executable;  // the running program: <its dir>/content, then the installed data folder
+  std::string source;      // the source tree's content/, last
+};
+// The first root given, else the first candidate folder that holds scenes/index.json; "" when
+// none does (tried, when given, receives the folders looked at).
+std::string find_root(const RootSearch& search, std::vector<std::string>* tried = nullptr);
+std::string executable_path();          // of this process, "" when unknown
 
 // Loading without the caches (tests, tools, the fuzzer). Null and problems on refusal.
 std::unique_ptr<SceneObject> load_template_text(std::string_view text, const std::string& file,

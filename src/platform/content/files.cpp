@@ -9,13 +9,16 @@
 
 #include "platform/content/internal.h"
 #include "platform/log/log.h"
+#include "platform/scene/asset_registry.h"
 
 namespace tb::content {
 
 namespace {
 std::string default_root() {
-  if (const char* env = std::getenv("THROWBACK_CONTENT"); env && *env) return env;
-  return std::string(TB_SOURCE_DIR) + "/content";
+  const char* env = std::getenv("THROWBACK_CONTENT");
+  const std::string source = std::string(TB_SOURCE_DIR) + "/content";
+  const std::string found = find_root({"", env ? env : "", executable_path(), source});
+  return found.empty() ? source : found;
 }
 std::string& root_dir() {
   static std::string dir = default_root();
@@ -45,6 +48,7 @@ std::string Problem::line() const {
 void set_root(const std::string& dir) {
   root_dir() = dir;
   detail::forget_caches();
+  assets::root_changed();
 }
 
 const std::string& root() { return root_dir(); }
@@ -107,6 +111,13 @@ std::optional<std::string> read_content_file(const std::string& relative, std::s
   }
   return bytes;
 }
+
+// Modules below the loader read shaders, textures, clips and fonts through the same checks.
+[[maybe_unused]] const bool reader_installed = (assets::set_file_reader([](const std::string& relative, std::string& error) {
+  auto bytes = read_content_file(relative, error);
+  if (!bytes && error.find("content root") == std::string::npos) error += " (content root " + root_dir() + ")";
+  return bytes;
+}), true);
 
 bool content_file_exists(const std::string& relative) {
   if (!check_relative_path(relative).empty()) return false;

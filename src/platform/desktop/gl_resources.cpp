@@ -50,10 +50,7 @@ GlProgram GlRenderer::build(const std::string& name) {
   GlProgram p;
   p.name = name;
   std::string text;
-  if (!shaders::read(name, text)) {
-    log_error("shader file missing: " + shaders::directory() + "/" + name + ".glsl");
-    return p;
-  }
+  if (!shaders::read(name, text)) return p;  // the error names the file
   bool ok = true;
   const GLuint vs = compile(GL_VERTEX_SHADER, shaders::stage_source(text, shaders::Dialect::glsl_330_core, shaders::Stage::vertex), name, ok);
   const GLuint fs = compile(GL_FRAGMENT_SHADER, shaders::stage_source(text, shaders::Dialect::glsl_330_core, shaders::Stage::fragment), name, ok);

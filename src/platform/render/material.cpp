@@ -1,7 +1,5 @@
 // Materials and textures, and their asset kinds.
 #include <atomic>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
@@ -98,19 +96,20 @@ std::shared_ptr<Texture> Texture::solid(Color color, int size) {
 
 std::shared_ptr<Texture> load_texture(const std::string& resource_path) {
   static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
+  static std::uint32_t generation = 0;
+  if (generation != assets::root_generation()) {  // another content root: its own pictures
+    cache.clear();
+    generation = assets::root_generation();
+  }
   if (auto it = cache.find(resource_path); it != cache.end()) return it->second;
-  const std::string file = std::string(TB_SOURCE_DIR) + "/content/textures/" + resource_path + ".png";
+  const std::string file = "textures/" + resource_path + ".png";
+  std::string error;
   std::shared_ptr<Texture> t;
-  if (resource_path.find("..") != std::string::npos) {
-    log_warning("texture path leaves content/: " + resource_path);
-  } else if (std::ifstream in{file, std::ios::binary}) {
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::string error;
-    t = Texture::from_png(bytes.str(), error);
-    if (!t) log_warning("texture " + file + ": " + error);
+  if (auto bytes = assets::read_file(file, error)) {
+    t = Texture::from_png(*bytes, error);
+    if (!t) log_error("texture " + file + ": " + error);
   } else {
-    log_warning("texture file missing: " + file);
+    log_error("texture " + resource_path + ": " + error);
   }
   if (!t) t = Texture::magenta();
   t->resource_path = resource_path;

@@ -110,7 +110,8 @@ class Material : public Asset {
   std::uint32_t version_ = 1;
 };
 
-// Reads content/textures/<path>.png once; a missing or broken file warns and gives magenta.
+// Reads textures/<path>.png of the content root once per root; a missing or broken file is an
+// error naming it, and the texture is the magenta placeholder.
 std::shared_ptr<Texture> load_texture(const std::string& resource_path);
 
 // ---- Renderers -------------------------------------------------------------------------------
@@ -315,14 +316,13 @@ class ParticleEffect : public Component {
 
 // ---- Shader sources -------------------------------------------------------------------------
 
-// One file per program under content/shaders/<name>.glsl holds both stages between
+// One file per program under shaders/<name>.glsl of the content root holds both stages between
 // #ifdef VERTEX_SHADER / FRAGMENT_SHADER; the version line, precision and stage are prepended.
 namespace shaders {
 enum class Dialect { glsl_330_core, glsl_es_300 };
 enum class Stage { vertex, fragment };
-std::string directory();                            // content/shaders
 const std::vector<std::string>& program_names();    // every program the renderer builds
-bool read(const std::string& name, std::string& text);  // false when the file is missing
+bool read(const std::string& name, std::string& text);  // false, with an error naming the file, when it is missing
 std::string stage_source(const std::string& text, Dialect dialect, Stage stage);
 }  // namespace shaders
 

@@ -1,12 +1,9 @@
 // Shader files and the prologue that makes one source serve desktop and phone dialects.
-#include <fstream>
-#include <sstream>
-
+#include "platform/log/log.h"
 #include "platform/render/render.h"
+#include "platform/scene/asset_registry.h"
 
 namespace tb::shaders {
-
-std::string directory() { return std::string(TB_SOURCE_DIR) + "/content/shaders"; }
 
 const std::vector<std::string>& program_names() {
   static const std::vector<std::string> names = {"lit", "flat", "shadow", "sky", "copy", "blur", "dof", "particle", "ui"};
@@ -14,11 +11,13 @@ const std::vector<std::string>& program_names() {
 }
 
 bool read(const std::string& name, std::string& text) {
-  std::ifstream in(directory() + "/" + name + ".glsl");
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
+  std::string error;
+  auto bytes = assets::read_file("shaders/" + name + ".glsl", error);
+  if (!bytes) {
+    log_error("shader " + name + ": " + error);
+    return false;
+  }
+  text = std::move(*bytes);
   return true;
 }
 

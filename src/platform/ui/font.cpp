@@ -18,6 +18,7 @@
 #pragma GCC diagnostic pop
 
 #include "platform/log/log.h"
+#include "platform/scene/asset_registry.h"
 #include "platform/ui/ui_internal.h"
 
 namespace tb::ui::detail {
@@ -27,10 +28,13 @@ constexpr float kBakePx = 72;
 constexpr int kAtlasSize = 1024;
 constexpr int kFirst = 32, kCount = 95;  // printable ASCII
 
+// The faces shipped with the content; tests may name other files.
+constexpr const char* kContentFonts[2] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
+
 struct Fonts {
-  std::string files[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                          "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+  std::string files[2];            // empty: the content root's
   std::unique_ptr<Font> loaded[2];
+  std::uint32_t generation = 0;    // of the content root the faces were read from
 };
 
 Fonts& fonts() {
@@ -51,14 +55,23 @@ void to_glyphs(const stbtt_packedchar* packed, int n, std::vector<Glyph>& out) {
   }
 }
 
+std::string read_font(const std::string& file, std::string& error) {
+  if (file.empty()) return {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) error = "no file " + file;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::unique_ptr<Font> bake(const std::string& file, bool bold) {
   auto font = std::make_unique<Font>();
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  const std::string bytes = file.empty() ? assets::read_file(kContentFonts[bold ? 1 : 0], error).value_or("")
+                                         : read_font(file, error);
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   stbtt_fontinfo info;
   if (bytes.empty() || !stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
-    log_warning("font missing or unreadable: " + file + "; text is not drawn");
+    const std::string name = file.empty() ? kContentFonts[bold ? 1 : 0] : file;
+    log_error("font " + name + ": " + (error.empty() ? "unreadable" : error) + "; text is not drawn");
     return font;
   }
   std::vector<unsigned char> alpha(std::size_t(kAtlasSize) * kAtlasSize);
@@ -114,6 +127,11 @@ const Glyph* Font::glyph(unsigned cp) const {
 
 const Font& font(bool bold) {
   Fonts& f = fonts();
+  if (f.generation != assets::root_generation()) {
+    f.loaded[0].reset();
+    f.loaded[1].reset();
+    f.generation = assets::root_generation();
+  }
   auto& slot = f.loaded[bold ? 1 : 0];
   if (!slot) slot = bake(f.files[bold ? 1 : 0], bold);
   return *slot;

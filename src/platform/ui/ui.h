@@ -17,7 +17,8 @@
 // - A RectTransform wins over its Transform's local position unless the Transform was moved
 //   since the last layout; then the anchored position is taken from the Transform.
 // - Image fill amount always reads within 0 and 1.
-// - A missing sprite is a magenta placeholder, a missing font draws no glyphs; both warn once.
+// - A missing sprite is a magenta placeholder (a warning), a missing font draws no glyphs (an error
+//   naming the file); each is reported once.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -211,9 +212,10 @@ bool invoke(const Binding& binding, Component& control, float value);  // false:
 void layout();                               // lay out every canvas now
 void build_draw_list(draw2d::DrawList& out); // lay out and emit geometry for the whole interface
 
-// Fonts: DejaVu Sans Bold and Book from the system unless set (tests point them elsewhere).
+// Fonts: DejaVu Sans Book and Bold from fonts/ of the content root, unless files are set (tests
+// point them elsewhere; empty names go back to the content's).
 void set_font_files(std::string regular_ttf, std::string bold_ttf);
-bool font_available(bool bold);              // loaded, or false after the warning
+bool font_available(bool bold);              // loaded, or false after the error naming the file
 
 // Sprites straight from a PNG file (tools, tests); missing: the placeholder with a warning.
 std::shared_ptr<Sprite> load_sprite_file(const std::string& path);
