@@ -1,7 +1,8 @@
 #pragma once
-// The opponent figures, the bystander and the boss monsters as templates (resources/Characters/),
-// their materials (materials/characters/) and the animator controllers they play
-// (animators/simple.json, baseball.json, throw_objects.json, monster.json).
+// The opponent figures, the bystander, the boss riding the level-end carrier (CarrierBoss) and the
+// boss monsters as templates (resources/Characters/), their materials (materials/characters/) and
+// the animator controllers they play (animators/simple.json, baseball.json, throw_objects.json,
+// monster.json).
 //
 // A figure faces +Z with its feet at the origin. Joints, as the clips key them:
 //   Hips, Hips/Spine, Hips/Spine/Head, Hips/Spine/ArmL, Hips/Spine/ArmR, Hips/LegL, Hips/LegR
@@ -15,7 +16,7 @@
 
 namespace tbgen {
 
-// Resource paths of the figure templates written, e.g. "Characters/E1".
+// Resource paths of the fighter and bystander templates, e.g. "Characters/E1".
 std::vector<std::string> character_templates();
 // Resource paths of the monster templates: "Characters/MonsterB1", "Characters/MonsterB2".
 std::vector<std::string> monster_templates();

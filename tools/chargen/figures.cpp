@@ -311,6 +311,38 @@ Node civilian(const Kind& k) {
   return n;
 }
 
+// The boss who rides the level-end carrier: a heavy figure in a white suit with a gold chain and
+// shades, on plain joints (no ragdoll) round one solid box on the carrier's layer, which is the
+// whole body the ending throws: a kinematic root that the last obstacle makes physical, its
+// rotation held so the view that rides along flies level.
+Node carrier_boss() {
+  constexpr int kCarrierLayer = 16;
+  Kind k{"CarrierBoss", "", {"white", "black", "skin", "black", "black", "ink", "gold"}};
+  k.girth = 1.3f, k.hair = false, k.shades = true, k.chest = true, k.band = true;
+  const float w = 0.7f * k.girth;
+  auto joint = [&](const char* name, V3 at) {
+    Node j(name);
+    j.layer(kCarrierLayer).pos(at);
+    return j;
+  };
+  Node spine = joint("Spine", {0, 0.02f, 0});
+  spine.child(joint("Head", {0, 0.66f, 0})).child(joint("ArmL", {-(w / 2 + 0.1f), 0.58f, 0}))
+      .child(joint("ArmR", {w / 2 + 0.1f, 0.58f, 0}));
+  Node hips = joint("Hips", {0, kHipHeight, 0});
+  hips.child(std::move(spine)).child(joint("LegL", {-0.17f * k.girth, 0, 0})).child(joint("LegR", {0.17f * k.girth, 0, 0}));
+  Node n(k.name);
+  n.layer(kCarrierLayer)
+      .comp("Animator", {{"controller", "simple"}})
+      .comp("Rigidbody", {{"mass", 60.0f}, {"is_kinematic", true}, {"angular_drag", 0.5f}, {"freeze_rotation_x", true},
+                          {"freeze_rotation_y", true}, {"freeze_rotation_z", true}})
+      // Clear of the feet, so the box does not start inside the carrier's bed when it is let go.
+      .comp("BoxCollider", {{"center", js(V3{0, 0.97f, 0})}, {"size", js(V3{0.95f, 1.86f, 0.6f})}})
+      .comp("BossHere", {{"forcePoint", k.name}})
+      .child(std::move(hips))
+      .child(skin(k, k.name, kCarrierLayer));
+  return n;
+}
+
 }  // namespace
 
 std::vector<std::string> character_templates() {
@@ -324,6 +356,7 @@ void build_characters(Output& out) {
     out.json("materials/characters/" + name + ".json", {{"shader", "lit"}, {"color", js(darker(colour, 0.7f))}});
   for (const Kind& k : kinds())
     out.json("resources/Characters/" + k.name + ".json", (k.cat.empty() ? civilian(k) : opponent(k)).to_json());
+  out.json("resources/Characters/CarrierBoss.json", carrier_boss().to_json());
 }
 
 void build_character_content(Output& out) {

@@ -13,6 +13,9 @@ namespace tbgen {
 void build_images(Output& out);      // sprites/ and textures/ (PNG)
 void build_materials(Output& out);   // materials/
 void build_templates(Output& out);   // resources/Effects/, resources/Items/
+void build_set_pieces(Output& out);  // resources/SetPieces/ with their materials
+// The explosive drum's scale: the level puts the trap's trigger in the drum's unscaled frame.
+inline constexpr V3 kExplosiveScale{0.8f, 0.55f, 0.8f};
 // scenes/Boot.json, scenes/GamePlay.json (authored for total_levels levels), scenes/index.json
 void build_scenes(Output& out, int total_levels);
 void build_scene_content(Output& out, int total_levels);  // all of the above

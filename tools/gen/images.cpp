@@ -182,6 +182,42 @@ Picture skin(Rgba base) {
   return p;
 }
 
+// The explosive drum's wrap: red with dark rims, a hazard band of yellow and black stripes round
+// the middle and a warning diamond on two sides. Rows run top (lid) to bottom.
+Picture hazard_drum() {
+  Picture p(128, 64);
+  const Rgba red = rgb255(215, 40, 35), rim = rgb255(60, 20, 20), yellow = rgb255(255, 205, 30), ink = rgb255(25, 22, 25);
+  p.fill([](float, float) { return -1.0f; }, red);
+  for (float y : {3.0f, 61.0f}) p.fill(rounded_box(64, y, 64, 3, 0), rim);
+  for (float y : {17.0f, 47.0f}) p.fill(rounded_box(64, y, 64, 1.2f, 0), darker(red, 0.7f));
+  p.fill(rounded_box(64, 32, 64, 7, 0), yellow);
+  for (int i = -2; i < 18; ++i) {
+    const float x = float(i) * 8;
+    p.fill([x](float px, float py) { return std::max(std::fabs((px - x) - (py - 32)) - 2.2f, std::fabs(py - 32) - 7); },
+           ink);
+  }
+  for (float x : {32.0f, 96.0f}) {
+    p.fill(rounded_box(x, 15, 8, 8, 1.5f, 45), ink);
+    p.fill(rounded_box(x, 15, 6.5f, 6.5f, 1, 45), yellow);
+    p.fill(rounded_box(x, 13.5f, 1.2f, 4, 0.6f), ink);
+    p.fill(circle(x, 19.5f, 1.3f), ink);
+  }
+  return p;
+}
+
+// A crate face: planks with dark seams inside a frame, and a brace from corner to corner.
+Picture crate_face() {
+  Picture p(64, 64);
+  const Rgba wood = rgb255(214, 150, 80), frame = rgb255(150, 96, 50), seam = rgb255(120, 76, 40);
+  p.fill([](float, float) { return -1.0f; }, wood);
+  for (float y : {22.0f, 32.0f, 42.0f}) p.fill(rounded_box(32, y, 32, 0.7f, 0), seam);
+  p.fill(rounded_box(32, 32, 30, 5, 1, 45), frame);
+  p.fill([](float x, float y) { return -std::min(std::min(x, 64 - x), std::min(y, 64 - y)) + 7; }, frame);
+  p.fill([](float x, float y) { return std::fabs(std::min(std::min(x, 64 - x), std::min(y, 64 - y)) - 7) - 0.6f; },
+         seam);
+  return p;
+}
+
 }  // namespace
 
 void build_images(Output& out) {
@@ -205,6 +241,8 @@ void build_images(Output& out) {
   out.files["sprites/dummy.png"] = Picture(4, 4).png();
   out.files["textures/hammer_green.png"] = skin(rgb255(70, 200, 90)).png();
   out.files["textures/hammer_yellow.png"] = skin(rgb255(250, 210, 50)).png();
+  out.files["textures/hazard_drum.png"] = hazard_drum().png();
+  out.files["textures/crate_face.png"] = crate_face().png();
 }
 
 }  // namespace tbgen

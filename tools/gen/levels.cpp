@@ -8,21 +8,43 @@
 //   pillars -3 30, 3 30             standing pillars (layer 14)
 //   arch 5                          a gate over route point 5
 //   sounds 2 0 30, 4 -3 40          sound trigger volumes: bank sound id, x z
+//   vases 2 30, -2 31               standing vases that break (layer 18), x z
+//   boxes -2 40 2 3 5               a stack of loose crates: x z, rows, columns, and maybe fewer boxes
+//   spinners 3 50 90                cutter wheels spinning on posts: x z, maybe the yaw they face
 //   group 2  E1 -1 9, E2 bat 1 11   a group on the segment from route point 2 to 3: opponents
 //                                   (E1 E2 E3), x z across and along it; after the kind, what it
 //                                   holds: "bat" swings a bat, "lamp" "vase" "chair" are thrown
 //   civilians -4 8, 4 9             bystanders of the group above, x z on its segment
+//   trap 0 10 3                     an explosive drum among the group above: x z, blast range
+//   ice -1 8.5, 1 8.5               ice blocks on a rack over the group above, x z; each bursts
+//   barrier                         crates across the walkway before the group above
+//   carrier 0 16                    the boss's truck past the last group, x z on its segment
+//   obstacles 3 glass, 5.5 fence 1  what the truck smashes: distance along world +x, kind
+//                                   (glass, fence, crates), maybe an offset along world z
 //   monster B1 2 9                  a boss level's monster (B1 or B2), x z, facing the start
 //
 // '#' starts a comment. Every line is optional except theme and route; a level with groups ends
-// at a finish line after its last group. Throwers stand 8 to 11 from the stop, so what they throw
-// is in the weapon's reach; only the first lamp a level rouses is thrown, so a level has one at
-// most. A monster stands alone on an arena: its level has no groups.
+// at a finish line after its last group, or at the carrier. Throwers stand 8 to 11 from the stop,
+// so what they throw is in the weapon's reach; only the first lamp a level rouses is thrown, so a
+// level has one at most. A monster stands alone on an arena: its level has no groups.
 //
 // A group's segment carries, along it: the landing point (1.5), the trigger that stops the rig (3),
 // the fighters, then the exit marker that jumps to the next group, or the finish line, and last the
 // end point the rig walks to once the group is cleared. So the walk from any group reaches a
 // marker before it runs out, and the rig never stands at a cleared group.
+//
+// Set pieces keep to what the game can play:
+// - A blast works on the group the player stands at and counts out only that group's fighters, so
+//   a drum or an ice block must reach a fighter of its own group and no other group's, and stand
+//   out of the weapon's reach from every stop before its group's.
+// - The drum's trigger rouses its fighters as the group's does: its group holds walkers only (a
+//   thrower would throw twice), and one drum a group.
+// - A barrier stops the walker in front of its crates (3) and its group's trigger moves to 8;
+//   breaking it restarts the walker, which the first group does not use (the path carries the
+//   player there), so no barrier stands before the first group.
+// - The carrier replaces the finish line: a stop where the line would be, the truck in reach
+//   ahead of it and out of reach of every other stop, its run along world +x meeting five
+//   obstacles (the fifth ends the level) and passing clear of the player. No boss level has one.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -53,10 +75,42 @@ struct Monster {
   float x = 0, z = 0;
 };
 
+struct Trap {
+  V2 at;
+  float range = 0;
+  int line = 0;
+};
+
 struct Group {
   int point = 0;
+  int line = 0;
   std::vector<Fighter> fighters;
   std::vector<V2> civilians;
+  std::optional<Trap> trap;
+  std::vector<V2> ice;
+  int ice_line = 0;
+  bool barrier = false;
+};
+
+struct Stack {
+  V2 at;
+  int rows = 1, cols = 1, count = 1;
+};
+
+struct Spinner {
+  V2 at;
+  float yaw = 0;
+};
+
+struct Obstacle {
+  float along = 0, across = 0;  // from the carrier, along world +x and world z
+  std::string kind;             // GlassPanel, Fence, CrateStack
+};
+
+struct Carrier {
+  V2 at;  // on the last group's segment
+  std::vector<Obstacle> run;
+  int line = 0;
 };
 
 struct Level {
@@ -69,8 +123,12 @@ struct Level {
   std::vector<V2> pillars;
   std::vector<int> arches;
   std::vector<V3> sounds;  // id, x, z
+  std::vector<V2> vases;
+  std::vector<Stack> stacks;
+  std::vector<Spinner> spinners;
   std::vector<Group> groups;
   std::optional<Monster> monster;  // a boss level's
+  std::optional<Carrier> carrier;  // the level's end instead of the finish line
 };
 
 // Along a group's segment, from its route point.
@@ -80,6 +138,43 @@ constexpr float kFinishPast = 4.0f;  // finish line behind the farthest fighter 
 constexpr float kEndPast = 2.5f;     // end point behind the exit marker or the finish line
 constexpr float kThrowNear = 8, kThrowFar = 11;  // a thrower's distance from the stop
 constexpr float kMonsterNear = 6, kMonsterFar = 11, kMonsterSide = 3;
+// A barrier's crates stand between its stop (at kStop) and its group's trigger.
+constexpr float kCrates = 5.8f, kBarrierStop = 8;
+constexpr float kFightersPast = 3;  // fighters stand this far past their stop
+// The weapon turns back 12 from the hand: what the player aims at stands within kInReach of the
+// stop; what only its own group may set off stands beyond kOutOfReach of every earlier stop.
+constexpr float kInReach = 11, kOutOfReach = 13.5f;
+constexpr float kDrumHeight = 0.55f;                          // the drum's centre
+constexpr float kIceHeight = 3.25f, kIceRange = 3.5f;         // an ice block's centre and blast
+constexpr float kFigureTop = 1.9f, kFigureReach = 0.4f;       // a fighter's height and half width
+constexpr float kCarrierNear = 4, kCarrierFar = 10;           // the truck's distance from its stop
+constexpr float kCarrierLane = 1.7f;                          // its trigger's half depth and an obstacle's
+constexpr float kCarrierFront = 2.2f;                         // its trigger's front, from its centre
+constexpr float kRunClear = 2.5f;                             // the run passes the player this far off
+constexpr int kCarrierObstacles = 5;
+
+float stop_of(const Group& g) { return g.barrier ? kBarrierStop : kStop; }
+
+float yaw_deg(V2 a, V2 b) { return std::atan2(b.x - a.x, b.y - a.y) * 180.0f / 3.14159265f; }
+
+V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
+float length(V2 v) { return std::hypot(v.x, v.y); }
+
+// A group's segment frame: x across, z along, from its route point.
+struct Frame {
+  V2 origin;
+  float yaw = 0;  // degrees
+  V2 world(V2 local) const {
+    const float r = yaw * 3.14159265f / 180.0f, c = std::cos(r), s = std::sin(r);
+    return {origin.x + local.x * c + local.y * s, origin.y - local.x * s + local.y * c};
+  }
+  V2 forward() const { return world({0, 1}) - origin; }
+};
+
+Frame frame_of(const Level& lv, const Group& g) {
+  const V2 a = lv.route[std::size_t(g.point)], b = lv.route[std::size_t(g.point) + 1];
+  return {a, yaw_deg(a, b)};
+}
 
 float farthest(const Group& g) {
   float z = 0;
@@ -122,6 +217,8 @@ bool number(const std::string& s, float& out) {
     return false;
   }
 }
+
+bool check(const Level& lv, std::string& error);
 
 bool parse(const std::string& text, Level& lv, std::string& error) {
   std::stringstream in(text);
@@ -219,14 +316,11 @@ bool parse(const std::string& text, Level& lv, std::string& error) {
         }
         f.x = where.x;
         f.z = where.y;
-        if (f.z < kFirstFighter) return fail("fighters stand at least 6 along their segment, clear of the stop");
-        const float from_stop = std::hypot(f.x, f.z - kStop);
-        if (f.thrower() && (from_stop < kThrowNear || from_stop > kThrowFar))
-          return fail("a thrower stands 8 to 11 from the stop, not " + one_place(from_stop));
         if (f.type == "Lamp" && ++lamps > 1) return fail("only the first lamp a level rouses is thrown: one lamp a level");
         g.fighters.push_back(f);
       }
       if (g.fighters.empty()) return fail("a group needs fighters");
+      g.line = line_no;
       lv.groups.push_back(g);
     } else if (key == "monster") {
       const auto w = items(rest);
@@ -241,6 +335,96 @@ bool parse(const std::string& text, Level& lv, std::string& error) {
         return fail("a monster stands 6 to 11 ahead of the start and at most 3 to the side");
       if (lv.monster) return fail("a level has one monster");
       lv.monster = m;
+    } else if (key == "trap") {
+      if (lv.groups.empty()) return fail("a trap follows its group");
+      Group& g = lv.groups.back();
+      const auto w = items(rest);
+      Trap t;
+      if (w.size() != 1 || w[0].size() != 3 || !number(w[0][0], t.at.x) || !number(w[0][1], t.at.y) ||
+          !number(w[0][2], t.range) || t.range <= 0)
+        return fail("a trap is x z and a positive blast range");
+      if (g.trap) return fail("one trap a group");
+      for (const Fighter& f : g.fighters)
+        if (f.thrower())
+          return fail("a trap's group holds walkers only: its trigger and the group's both rouse them, and a thrower "
+                      "would throw twice");
+      t.line = line_no;
+      g.trap = t;
+    } else if (key == "ice") {
+      if (lv.groups.empty()) return fail("ice blocks follow their group");
+      Group& g = lv.groups.back();
+      if (!g.ice.empty()) return fail("one ice line a group");
+      for (const auto& w : items(rest)) {
+        V2 p;
+        if (!point(w, 0, p)) return fail("an ice block is two numbers");
+        g.ice.push_back(p);
+      }
+      if (g.ice.empty()) return fail("ice needs blocks");
+      g.ice_line = line_no;
+    } else if (key == "barrier") {
+      if (lv.groups.empty()) return fail("a barrier follows its group");
+      if (!trim(rest).empty()) return fail("a barrier takes nothing: its crates span the walkway");
+      if (lv.groups.size() == 1)
+        return fail("no barrier before the first group: the path carries the player there, and breaking a barrier "
+                    "only restarts the walker");
+      if (lv.groups.back().barrier) return fail("one barrier a group");
+      lv.groups.back().barrier = true;
+    } else if (key == "vases") {
+      for (const auto& w : items(rest)) {
+        V2 p;
+        if (!point(w, 0, p)) return fail("a vase is two numbers");
+        lv.vases.push_back(p);
+      }
+    } else if (key == "boxes") {
+      const auto w = items(rest);
+      Stack st;
+      float rows = 0, cols = 0, count = -1;
+      if (w.size() != 1 || (w[0].size() != 4 && w[0].size() != 5) || !number(w[0][0], st.at.x) ||
+          !number(w[0][1], st.at.y) || !number(w[0][2], rows) || !number(w[0][3], cols) ||
+          (w[0].size() == 5 && !number(w[0][4], count)))
+        return fail("a stack of boxes is x z, rows, columns and maybe the number of boxes");
+      if (rows < 1 || cols < 1 || rows > 6 || cols > 6 || rows != std::floor(rows) || cols != std::floor(cols))
+        return fail("a stack has 1 to 6 rows and columns");
+      st.rows = int(rows);
+      st.cols = int(cols);
+      st.count = count < 0 ? st.rows * st.cols : int(count);
+      if (count >= 0 && (count != std::floor(count) || count < 1)) return fail("a stack holds a whole number of boxes");
+      if (st.count > st.rows * st.cols)
+        return fail("a stack of " + std::to_string(st.rows) + " x " + std::to_string(st.cols) + " holds at most " +
+                    std::to_string(st.rows * st.cols) + " boxes, not " + std::to_string(st.count));
+      lv.stacks.push_back(st);
+    } else if (key == "spinners") {
+      for (const auto& w : items(rest)) {
+        Spinner sp;
+        if ((w.size() != 2 && w.size() != 3) || !number(w[0], sp.at.x) || !number(w[1], sp.at.y) ||
+            (w.size() == 3 && !number(w[2], sp.yaw)))
+          return fail("a spinner is two numbers and maybe the yaw it faces");
+        lv.spinners.push_back(sp);
+      }
+    } else if (key == "carrier") {
+      const auto w = items(rest);
+      Carrier c;
+      if (w.size() != 1 || !point(w[0], 0, c.at)) return fail("a carrier is two numbers");
+      if (lv.carrier) return fail("a level has one carrier");
+      c.line = line_no;
+      // Five obstacles 2.4 apart from just ahead of the truck: glass, a fence, crates.
+      const char* kinds[] = {"GlassPanel", "Fence", "CrateStack", "Fence", "GlassPanel"};
+      for (int i = 0; i < kCarrierObstacles; ++i) c.run.push_back({3.2f + 2.4f * float(i), 0, kinds[i]});
+      lv.carrier = c;
+    } else if (key == "obstacles") {
+      if (!lv.carrier) return fail("obstacles follow their carrier");
+      std::vector<Obstacle> run;
+      for (const auto& w : items(rest)) {
+        Obstacle o;
+        if ((w.size() != 2 && w.size() != 3) || !number(w[0], o.along) || (w.size() == 3 && !number(w[2], o.across)))
+          return fail("an obstacle is a distance along world +x, a kind (glass, fence, crates) and maybe an offset");
+        if (w[1] == "glass") o.kind = "GlassPanel";
+        else if (w[1] == "fence") o.kind = "Fence";
+        else if (w[1] == "crates") o.kind = "CrateStack";
+        else return fail("unknown obstacle '" + w[1] + "' (glass, fence or crates)");
+        run.push_back(o);
+      }
+      lv.carrier->run = run;
     } else if (key == "civilians") {
       if (lv.groups.empty()) return fail("civilians follow their group");
       for (const auto& w : items(rest)) {
@@ -258,20 +442,133 @@ bool parse(const std::string& text, Level& lv, std::string& error) {
   for (int a : lv.arches)
     if (a < 0 || a >= int(lv.route.size())) return (error = "arch at a route point that does not exist", false);
   if (lv.monster && !lv.groups.empty()) return (error = "a monster's level has no groups", false);
+  return check(lv, error);
+}
+
+std::string at_line(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+
+V3 v3(V2 p, float y) { return {p.x, y, p.y}; }
+float distance(V3 a, V3 b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)); }
+
+// Nearest point of a standing figure to a blast at `at`.
+float to_figure(V3 at, V2 feet) {
+  const V3 body{feet.x, std::clamp(at.y, 0.0f, kFigureTop), feet.y};
+  return std::max(0.0f, distance(at, body) - kFigureReach);
+}
+
+struct Stand {
+  V2 at;            // world
+  std::size_t before;  // the first group whose explosives it stands before (its own or the next)
+};
+
+// Where the player stands still, in route order: each barrier's stop, then its group's.
+std::vector<Stand> stands(const Level& lv) {
+  std::vector<Stand> out;
+  for (std::size_t i = 0; i < lv.groups.size(); ++i) {
+    const Frame f = frame_of(lv, lv.groups[i]);
+    if (lv.groups[i].barrier) out.push_back({f.world({0, kStop}), i});
+    out.push_back({f.world({0, stop_of(lv.groups[i])}), i + 1});
+  }
+  return out;
+}
+
+// A blast of `range` at `at` (group `own`'s frame position `local`): reaches one of its group's
+// fighters, none of another's, stands in reach of its stop and out of reach of every earlier one.
+bool check_blast(const Level& lv, std::size_t own, V2 local, float height, float range, int line,
+                 const std::string& what, std::string& error) {
+  const Frame f = frame_of(lv, lv.groups[own]);
+  const V3 at = v3(f.world(local), height);
+  bool reaches = false;
+  for (std::size_t i = 0; i < lv.groups.size(); ++i) {
+    const Frame fi = frame_of(lv, lv.groups[i]);
+    for (const Fighter& x : lv.groups[i].fighters) {
+      const float d = to_figure(at, fi.world({x.x, x.z}));
+      if (i == own) reaches = reaches || d <= range;
+      else if (d <= range + 0.5f)
+        return (error = at_line(line, what + "'s blast would reach a fighter of group " + std::to_string(i + 1) +
+                                          ", which it cannot count out"),
+                false);
+    }
+  }
+  if (!reaches)
+    return (error = at_line(line, what + "'s blast of " + one_place(range) + " reaches no fighter of its group"), false);
+  const float from_stop = std::hypot(local.x, local.y - stop_of(lv.groups[own]));
+  if (from_stop > kInReach)
+    return (error = at_line(line, what + " stands " + one_place(from_stop) + " from its stop, out of the weapon's reach (11)"),
+            false);
+  for (const Stand& s : stands(lv))
+    if (s.before <= own && std::hypot(at.x - s.at.x, at.z - s.at.y) < kOutOfReach)
+      return (error = at_line(line, what + " is in the weapon's reach from a stop before its group's: it must stand " +
+                                        one_place(kOutOfReach) + " from it"),
+              false);
+  return true;
+}
+
+bool check_carrier(const Level& lv, std::string& error) {
+  const Carrier& c = *lv.carrier;
+  auto fail = [&](const std::string& what) { return (error = at_line(c.line, what), false); };
+  if (lv.monster) return fail("a boss level ends with its monster, not a carrier");
+  if (lv.groups.empty()) return fail("a carrier ends a level of groups: it stands past the last one");
+  if (c.line < lv.groups.back().line) return fail("the carrier follows the last group");
+  const Group& g = lv.groups.back();
+  const Frame f = frame_of(lv, g);
+  const V2 stop = f.world({0, farthest(g) + kFinishPast}), truck = f.world(c.at);
+  const float near = length(truck - stop);
+  if (near < kCarrierNear || near > kCarrierFar || c.at.y < farthest(g) + kFinishPast)
+    return fail("the carrier stands 4 to 10 past its stop (z " + one_place(farthest(g) + kFinishPast) +
+                "), in the weapon's reach, not " + one_place(near));
+  int met = 0;
+  float run_end = 0;
+  for (const Obstacle& o : c.run)
+    if (o.along > kCarrierFront && std::abs(o.across) <= kCarrierLane) {
+      ++met;
+      run_end = std::max(run_end, o.along);
+    }
+  if (met < kCarrierObstacles)
+    return fail("the carrier's run along world +x meets " + std::to_string(met) + " obstacles; it needs " +
+                std::to_string(kCarrierObstacles) + " to end the level");
+  // The run from the truck to its last obstacle passes the player at a distance.
+  const float px = std::clamp(stop.x, truck.x, truck.x + run_end);
+  if (std::hypot(stop.x - px, stop.y - truck.y) < kRunClear)
+    return fail("the carrier's run along world +x passes over the player's stop");
+  for (const Stand& s : stands(lv))
+    if (length(truck - s.at) < kOutOfReach)
+      return fail("the carrier is in the weapon's reach from a stop before its own: it must stand " +
+                  one_place(kOutOfReach) + " from it");
+  return true;
+}
+
+bool check(const Level& lv, std::string& error) {
   for (std::size_t i = 0; i < lv.groups.size(); ++i) {
     const Group& g = lv.groups[i];
     const std::string which = "group " + std::to_string(i + 1);
-    if (g.point + 1 >= int(lv.route.size())) return (error = which + " needs a route segment after its point", false);
+    auto fail = [&](const std::string& what) { return (error = at_line(g.line, what), false); };
+    if (g.point + 1 >= int(lv.route.size())) return fail(which + " needs a route segment after its point");
     if (i > 0 && g.point <= lv.groups[i - 1].point)
-      return (error = which + " must stand on a later segment than the group before it", false);
+      return fail(which + " must stand on a later segment than the group before it");
+    const float stop = stop_of(g);
+    for (const Fighter& x : g.fighters) {
+      if (x.z < stop + kFightersPast)
+        return fail(g.barrier ? "fighters behind a barrier stand at least 11 along their segment, past its crates"
+                              : "fighters stand at least 6 along their segment, clear of the stop");
+      const float from_stop = std::hypot(x.x, x.z - stop);
+      if (x.thrower() && (from_stop < kThrowNear || from_stop > kThrowFar))
+        return fail("a thrower stands 8 to 11 from the stop, not " + one_place(from_stop));
+    }
     const V2 a = lv.route[std::size_t(g.point)], b = lv.route[std::size_t(g.point) + 1];
     const float need = farthest(g) + (i + 1 == lv.groups.size() ? kFinishPast : kExitPast) + kEndPast;
     if (std::hypot(b.x - a.x, b.y - a.y) < need)
-      return (error = which + ": its segment is shorter than its fighters, marker and end point (" +
-                      std::to_string(int(std::ceil(need))) + ")",
-              false);
+      return fail(which + ": its segment is shorter than its fighters, marker and end point (" +
+                  std::to_string(int(std::ceil(need))) + ")");
   }
-  return true;
+  for (std::size_t i = 0; i < lv.groups.size(); ++i) {
+    const Group& g = lv.groups[i];
+    if (g.trap && !check_blast(lv, i, g.trap->at, kDrumHeight, g.trap->range, g.trap->line, "a trap", error))
+      return false;
+    for (V2 p : g.ice)
+      if (!check_blast(lv, i, p, kIceHeight, kIceRange, g.ice_line, "an ice block", error)) return false;
+  }
+  return !lv.carrier || check_carrier(lv, error);
 }
 
 struct Look {
@@ -283,8 +580,6 @@ Look look_of(const std::string& theme) {
   if (theme == "Dark" || theme == "BossEnv") return {"rock", "enemy_dark", "rock", "enemy_dark"};
   return {"wall", "wall_cap", "path_tile", "path_edge"};
 }
-
-float yaw_deg(V2 a, V2 b) { return std::atan2(b.x - a.x, b.y - a.y) * 180.0f / 3.14159265f; }
 
 Node box(const std::string& name, int layer, const std::string& material, V3 at, V3 size, float yaw,
          bool loose = false) {
@@ -343,6 +638,98 @@ Node copy_of(const std::string& path, const std::string& name, V3 at, float yaw,
   return Node::raw(std::move(j));
 }
 
+// A copy of a template that the level gives more: `extra`'s components and children are added to
+// the copy's own.
+Node copy_with(const std::string& path, const std::string& name, V3 at, float yaw, const Node& extra) {
+  J j = copy_of(path, name, at, yaw).to_json();
+  const J more = extra.to_json();
+  for (const char* key : {"components", "children"})
+    if (more.contains(key)) j[key] = more[key];
+  return Node::raw(std::move(j));
+}
+
+// A stop on the route (layer 12); a "block" stop takes its blocker away when the player gets there.
+Node block_stop(const std::string& name, float z, float half_width, const std::string& blocker) {
+  Node n(name);
+  n.tag("block").layer(12).pos({0, 0, z})
+      .comp("BoxCollider", {{"center", js(V3{0, 1, 0})}, {"size", js(V3{half_width * 2, 2, 0.6f})}, {"is_trigger", true}})
+      .comp("RemoveBlocker", {{"blocker", blocker}});
+  return n;
+}
+
+// An invisible panel that turns the weapon back until the player stands at its stop.
+Node blocker(V3 at, float yaw, V3 size) {
+  Node n("Blocker");
+  n.layer(20).pos(at).euler({0, yaw, 0}).comp("BoxCollider", {{"center", js(V3{0, size.y / 2, 0})}, {"size", js(size)}});
+  return n;
+}
+
+// The drum among its group, guarding the group's fighters; its trigger lies on the group's stop,
+// in the drum's unscaled frame.
+Node trap(const std::string& at, const Trap& t, float stop, float half_width) {
+  const V3 s = kExplosiveScale;
+  Node trigger("Trigger");
+  trigger.tag("explosiveTrigger").layer(2)
+      .pos({-t.at.x / s.x, -kDrumHeight / s.y, (stop - t.at.y) / s.z})
+      .scale({1 / s.x, 1 / s.y, 1 / s.z})
+      .comp("BoxCollider", {{"center", js(V3{0, 1, 0})}, {"size", js(V3{half_width * 2, 2, 0.6f})}, {"is_trigger", true}});
+  Node extra("Trap");
+  extra.comp("explosion", {{"range", t.range}, {"force", 5.0f}, {"enemies", at + "Enemies"}}).child(std::move(trigger));
+  return copy_with("SetPieces/Explosive", "Trap", {t.at.x, kDrumHeight, t.at.y}, 0, extra);
+}
+
+// Ice blocks on a steel rack over the group, the rack spanning the walkway.
+Node ice_rack(const std::vector<V2>& blocks, float half_width) {
+  float x0 = -(half_width - 0.3f), x1 = half_width - 0.3f, z0 = blocks[0].y, z1 = blocks[0].y;
+  for (V2 b : blocks) {
+    x0 = std::min(x0, b.x - 0.7f);
+    x1 = std::max(x1, b.x + 0.7f);
+    z0 = std::min(z0, b.y);
+    z1 = std::max(z1, b.y);
+  }
+  const float top = kIceHeight - 0.56f, z = (z0 + z1) / 2, depth = z1 - z0 + 1.3f;
+  Node rack("IceRack");
+  rack.child(box("Beam", 20, "rack_steel", {(x0 + x1) / 2, top - 0.12f, z}, {x1 - x0 + 0.3f, 0.24f, depth}, 0))
+      .child(prim("Frost", "cube", "snow", {(x0 + x1) / 2, top - 0.25f, z}, {x1 - x0 + 0.34f, 0.04f, depth + 0.04f}));
+  for (float x : {x0, x1}) {
+    const std::string side = x < 0 ? "L" : "R";
+    rack.child(box("Post" + side, 20, "rack_steel", {x, (top - 0.24f) / 2, z}, {0.22f, top - 0.24f, 0.22f}, 0))
+        .child(prim("Foot" + side, "cube", "post_dark", {x, 0.06f, z}, {0.5f, 0.12f, 0.5f}));
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    rack.child(copy_of("SetPieces/IceBlock", "Ice" + std::to_string(i), {blocks[i].x, kIceHeight, blocks[i].y},
+                       float(int(i) * 23 % 17) - 8));
+  return rack;
+}
+
+// Crates across the walkway: the stop in front of them, a panel that keeps the weapon off them
+// until the player stands there, the trigger the weapon breaks them by, two rows of crates.
+void barrier(Node& group, const std::string& at, float half_width) {
+  const std::string base = at + "Barrier/";
+  group.child(block_stop("BlockStop", kStop, half_width, base + "Blocker"));
+  Node crates("Crates");
+  const int n = std::max(2, int(std::floor(half_width * 2 / 1.0f)));
+  int k = 0;
+  for (int row = 0; row < 2; ++row) {
+    const int in_row = row == 0 ? n : std::max(1, n - 3);
+    for (int c = 0; c < in_row; ++c, ++k) {
+      const float x = (float(c) - float(in_row - 1) / 2) * 1.0f;
+      crates.child(copy_of("SetPieces/BarrierCrate", "Crate" + std::to_string(k), {x, 0.49f + 0.97f * float(row), 0},
+                           float((k * 29) % 13) - 6));
+    }
+  }
+  Node breaker("Breaker");
+  breaker.comp("BoxCollider", {{"center", js(V3{0, 1.0f, -0.15f})}, {"size", js(V3{float(n) + 0.4f, 2.0f, 1.3f})},
+                               {"is_trigger", true}})
+      .comp("DestroyTriggerScript", {{"cratesParent", base + "Crates"}});
+  Node b("Barrier");
+  b.pos({0, 0, kCrates})
+      .child(blocker({0, 0, -0.95f}, 0, {float(n) + 0.6f, 2.6f, 0.2f}))
+      .child(std::move(breaker))
+      .child(std::move(crates));
+  group.child(std::move(b));
+}
+
 // The groups in route order; each stands in the frame of its segment (+z along it).
 Node encounters(const std::string& level, const Level& lv) {
   Node all("Encounters");
@@ -373,20 +760,84 @@ Node encounters(const std::string& level, const Level& lv) {
     Node end("EndPoint");
     end.pos({0, 0, marker_z + kEndPast});
 
+    Node trigger = marker("Trigger", "groupTrigger", stop_of(g), lv.width);
+    if (!g.ice.empty()) trigger.comp("iceBlockGroup");
     Node group(name);
     group.pos({a.x, 0, a.y}).euler({0, yaw_deg(a, b), 0})
         .comp("OpponentsgroupManager", {{"startPoint", at + "StartPoint"}, {"endPoint", at + "EndPoint"},
                                         {"civilians", civ_paths}})
         .child(marker("StartPoint", "startPoint", kLanding, 0.5f))
-        .child(marker("Trigger", "groupTrigger", kStop, lv.width))
+        .child(std::move(trigger))
         .child(std::move(enemies))
         .child(std::move(civilians));
-    if (last) group.child(copy_of("World/FinishLine", "FinishLine", {0, 0, marker_z}, 0));
+    if (g.barrier) barrier(group, at, lv.width);
+    if (g.trap) group.child(trap(at, *g.trap, stop_of(g), lv.width));
+    if (!g.ice.empty()) group.child(ice_rack(g.ice, lv.width));
+    if (last && lv.carrier) group.child(block_stop("BlockStop", marker_z, lv.width, level + "/CarrierRun/Blocker"));
+    else if (last) group.child(copy_of("World/FinishLine", "FinishLine", {0, 0, marker_z}, 0));
     else group.child(marker("ExitPoint", "exitPoint", marker_z, lv.width));
     group.child(std::move(end));
     all.child(std::move(group));
   }
   return all;
+}
+
+// The boss's truck past the last group, unturned in the world so it drives along world +x, with
+// its run: the obstacles, the flags they light beside them (on the side away from the player)
+// and the panel that keeps the weapon off the truck until the player stands at its stop.
+void carrier(Node& root, const std::string& level, const Level& lv) {
+  const Carrier& c = *lv.carrier;
+  const Group& g = lv.groups.back();
+  const Frame f = frame_of(lv, g);
+  const V2 truck = f.world(c.at), stop = f.world({0, farthest(g) + kFinishPast});
+  Node drive("Carrier");
+  drive.comp("MoveObject",
+             {{"moveSpeed", 5.0f}, {"finishLine", level + "/CarrierRun/Flags"}, {"chair", level + "/Carrier/Throne"},
+              {"kinemeticPoint", level + "/Carrier/Cargo"}},
+             false);
+  root.child(copy_with("SetPieces/Carrier", "Carrier", v3(truck, 0), 0, drive));
+
+  Node obstacles("Obstacles"), flags("Flags");
+  for (std::size_t i = 0; i < c.run.size(); ++i) {
+    const Obstacle& o = c.run[i];
+    const V2 at{truck.x + o.along, truck.y + o.across};
+    obstacles.child(copy_of("SetPieces/" + o.kind, "Obstacle" + std::to_string(i), v3(at, 0), 0));
+    if (i + 1 >= c.run.size()) continue;  // the last one ends the run; it lights nothing
+    const float away = std::abs(at.y + 1.8f - stop.y) > std::abs(at.y - 1.8f - stop.y) ? 1.8f : -1.8f;
+    flags.child(copy_of("SetPieces/CarrierFlag", "Flag" + std::to_string(i), {at.x, 0, at.y + away}, away > 0 ? -90.0f : 90.0f));
+  }
+  const V2 to = truck - stop;
+  const float d = length(to);
+  Node run("CarrierRun");
+  run.child(std::move(obstacles))
+      .child(std::move(flags))
+      .child(blocker({truck.x - to.x / d * 2.2f, 0, truck.y - to.y / d * 2.2f}, yaw_deg(stop, truck), {5.0f, 3.0f, 0.2f}));
+  root.child(std::move(run));
+}
+
+// Standing breakables, stacks of loose crates and spinners, in world x z.
+Node set_dressing(const Level& lv) {
+  Node n("SetDressing");
+  for (std::size_t i = 0; i < lv.vases.size(); ++i)
+    n.child(copy_of("SetPieces/Vase", "Vase" + std::to_string(i), v3(lv.vases[i], 0), float(int(i) * 47 % 90)));
+  for (std::size_t i = 0; i < lv.stacks.size(); ++i) {
+    const Stack& st = lv.stacks[i];
+    Node stack("Stack" + std::to_string(i));
+    stack.pos(v3(st.at, 0)).comp("Crates", {{"rows", st.rows}, {"cols", st.cols}});
+    int k = 0;
+    for (int r = 0; r < st.rows && k < st.count; ++r) {
+      const int in_row = std::min(st.cols, st.count - r * st.cols);
+      for (int c = 0; c < in_row; ++c, ++k) {
+        const float x = (float(c) - float(in_row - 1) / 2) * 0.84f;
+        stack.child(copy_of("SetPieces/BoxCrate", "Box" + std::to_string(k), {x, 0.41f + 0.82f * float(r), 0},
+                            float((k * 31) % 11) - 5));
+      }
+    }
+    n.child(std::move(stack));
+  }
+  for (std::size_t i = 0; i < lv.spinners.size(); ++i)
+    n.child(copy_of("SetPieces/CutterWheel", "Spinner" + std::to_string(i), v3(lv.spinners[i].at, 0), lv.spinners[i].yaw));
+  return n;
 }
 
 // A boss level's ground: a round platform from the player to past the monster, ringed at the
@@ -478,7 +929,9 @@ Node level_tree(const std::string& name, const Level& lv) {
       .child(std::move(walls))
       .child(std::move(props))
       .child(std::move(scenery));
+  if (!lv.vases.empty() || !lv.stacks.empty() || !lv.spinners.empty()) root.child(set_dressing(lv));
   if (!lv.groups.empty()) root.child(encounters(name, lv));
+  if (lv.carrier) carrier(root, name, lv);
   if (lv.monster) root.child(arena(lv, look));
   return root;
 }

@@ -137,6 +137,7 @@ void build_scene_content(Output& out, int total_levels) {
   build_images(out);
   build_materials(out);
   build_templates(out);
+  build_set_pieces(out);
   build_scenes(out, total_levels);
 }
 
