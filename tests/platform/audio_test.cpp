@@ -61,6 +61,21 @@ TEST_F(AudioTest, PlayStopAndRestartAreRecorded) {
   EXPECT_FLOAT_EQ(events[0].gain, 0.8f);
 }
 
+// A long headless run never clears the record; it keeps the recent part, newest last.
+TEST_F(AudioTest, TheRecordKeepsTheLatestEventsAndStaysBounded) {
+  const int plays = int(3 * audio::kRecordedKept);
+  for (int i = 1; i <= plays; ++i) {
+    source->volume = float(i) / float(plays);
+    source->play();  // a stop of the voice before, then the play
+  }
+  const auto& events = audio::recorded();
+  EXPECT_GE(events.size(), audio::kRecordedKept);
+  EXPECT_LT(events.size(), 2 * audio::kRecordedKept);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().kind, audio::Event::play);
+  EXPECT_FLOAT_EQ(events.back().volume, 1.0f);
+}
+
 TEST_F(AudioTest, AClipEndsAfterItsLengthUnlessItLoops) {
   source->pitch = 2;  // half a second at double speed
   source->play();

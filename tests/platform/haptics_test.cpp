@@ -23,3 +23,14 @@ TEST(Haptics, DefaultBackendRecordsInOrderAndAnInstalledOneTakesOver) {
   engine().reset();
   EXPECT_TRUE(haptics::recorded().empty());
 }
+
+TEST(Haptics, TheRecordKeepsTheLatestImpactsAndStaysBounded) {
+  engine().reset();
+  const std::size_t kept = haptics::RecordingBackend::kKept;
+  for (std::size_t i = 0; i < 3 * kept; ++i) haptics::light();
+  haptics::heavy();
+  EXPECT_GE(haptics::recorded().size(), kept);
+  EXPECT_LT(haptics::recorded().size(), 2 * kept);
+  EXPECT_EQ(haptics::recorded().back(), haptics::Impact::heavy);
+  engine().reset();
+}

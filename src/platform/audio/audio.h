@@ -93,7 +93,9 @@ void set_muted(bool muted);          // global mute over every source
 bool muted();
 bool audible();                      // a listener is on and audio is not muted
 
-// What the headless backend saw, in order; valid until clear_recorded() or engine reset.
+// What the headless backend saw, in order: at least the last kRecordedKept events, older ones
+// are dropped. Valid until the next play or stop, clear_recorded() or engine reset.
+constexpr std::size_t kRecordedKept = 1024;
 struct Event {
   enum Kind { play, stop } kind = play;
   std::string clip;    // the clip's name

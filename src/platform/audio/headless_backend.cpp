@@ -53,7 +53,9 @@ class Recorder : public Backend {
       if (v.id == id) return &v;
     return nullptr;
   }
+  // A run that never resets (a long headless play) keeps only the recent record.
   void record(Event::Kind kind, const Voice& v) {
+    if (events.size() >= 2 * kRecordedKept) events.erase(events.begin(), events.begin() + kRecordedKept);
     events.push_back({kind, v.clip->name, v.source, v.params.volume, v.params.pitch, v.params.loop, v.params.gain() * master_});
   }
   std::vector<Voice> voices_;

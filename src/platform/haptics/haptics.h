@@ -1,6 +1,6 @@
 #pragma once
 // Haptics: short impacts of three strengths, played by a backend.
-// Notes: the default backend records every impact (the headless runtime and tests read them);
+// Notes: the default backend records impacts (the headless runtime and tests read them);
 //        the desktop app installs the null backend (or a device one). Backends are not owned and
 //        must outlive their installation. engine().reset() clears the record, not the backend.
 #include <vector>
@@ -20,10 +20,15 @@ class NullBackend : public Backend {
   void impact(Impact) override {}
 };
 
-// Keeps impacts in order until cleared.
+// Keeps impacts in order until cleared: at least the last kKept, older ones are dropped (a long
+// headless run never clears).
 class RecordingBackend : public Backend {
  public:
-  void impact(Impact strength) override { impacts.push_back(strength); }
+  static constexpr std::size_t kKept = 1024;
+  void impact(Impact strength) override {
+    if (impacts.size() >= 2 * kKept) impacts.erase(impacts.begin(), impacts.begin() + kKept);
+    impacts.push_back(strength);
+  }
   std::vector<Impact> impacts;
 };
 
