@@ -128,11 +128,7 @@ int run_windowed(const Options& o, bot::Autoplay* player) {
       const auto action = e.phase == PointerEvent::down ? input::PointerAction::down
                           : e.phase == PointerEvent::up ? input::PointerAction::up
                                                         : input::PointerAction::move;
-      input::push_pointer(e.finger, action, e.position);
-      if (e.finger != 0) continue;
-      if (e.phase == PointerEvent::down) ui::pointer_down(e.position);
-      else if (e.phase == PointerEvent::up) ui::pointer_up(e.position);
-      else ui::pointer_move(e.position);
+      input::push_pointer(e.finger, action, e.position);  // the interface reads it at the latch
     }
     ++f;
     before_frame(o, f);

@@ -46,9 +46,6 @@ long long stored_cash() {
   return p ? p->Cash() : 0;
 }
 
-void press(Button* b) {
-  if (b) ui::click(*b);
-}
 
 // The screen response to a drag, measured over the drag so far: how far the aim error moved per
 // pixel the finger moved. One frame's response is too noisy (the target walks, the view sways).
@@ -145,7 +142,23 @@ void Autoplay::finish_if_all_played() {
   if (int(results_.size()) >= config_.levels) set_phase(Phase::done);
 }
 
+// A button is pressed as a finger presses it: down on it this frame, up on the same spot the next.
+bool Autoplay::press(Button* b) {
+  const std::optional<Vec2> at = b ? ui::press_point(*b) : std::nullopt;
+  if (!at) return false;
+  if (finger_down_) input::push_pointer(0, input::PointerAction::up, {finger_x_, finger_y_});
+  finger_down_ = false;
+  input::push_pointer(0, input::PointerAction::down, *at);
+  lift_at_ = *at;
+  return true;
+}
+
 void Autoplay::before_frame() {
+  if (lift_at_) {
+    input::push_pointer(0, input::PointerAction::up, *lift_at_);
+    lift_at_.reset();
+    return;
+  }
   if (phase_ == Phase::done) return;
   const double in_phase = seconds_ - phase_since_;
   const bool idle = phase_ == Phase::between || phase_ == Phase::after_level || phase_ == Phase::outcome;
@@ -181,8 +194,7 @@ void Autoplay::before_frame() {
         outcome_read_ = true;  // one frame with the counted reward on screen before the press
         break;
       }
-      if (Button* b = current_.won ? sight::collect_button() : sight::fail_button()) {
-        press(b);
+      if (press(current_.won ? sight::collect_button() : sight::fail_button())) {
         set_phase(Phase::after_level);
       } else if (!sight::complete_screen() && !sight::fail_screen()) {
         set_phase(Phase::after_level);
@@ -191,10 +203,7 @@ void Autoplay::before_frame() {
     case Phase::after_level:
       if (in_phase < kLookTime) break;
       if (sight::gift_screen()) {
-        if (Button* b = sight::gift_button()) {
-          press(b);
-          phase_since_ = seconds_;
-        }
+        if (press(sight::gift_button())) phase_since_ = seconds_;
       } else if (sight::home_screen() || sight::playing()) {
         report_attempt();
         set_phase(Phase::between);
@@ -217,8 +226,7 @@ void Autoplay::play_level() {
     char why[96];
     std::snprintf(why, sizeof why, "neither won nor failed within %.0f s", double(config_.level_time_limit));
     end_attempt(false, why);
-    if (Button* restart = sight::restart_button()) {
-      press(restart);
+    if (press(sight::restart_button())) {
       set_phase(Phase::after_level);
     } else {
       log_warning("autoplay: no restart button to leave the level; stopping");
@@ -378,6 +386,8 @@ void Autoplay::begin_drag() {
   }
   at.x = std::clamp(at.x, kEdgeMargin, size.x - kEdgeMargin);
   at.y = std::clamp(at.y, kEdgeMargin, size.y - kEdgeMargin);
+  // A drag that begins on a button could end as its press: start it beside the button.
+  for (int i = 0; i < 8 && ui::control_at(at); ++i) at.y += (size.y * 0.5f - at.y) * 0.5f + (at.y < size.y * 0.5f ? 20 : -20);
   input::push_pointer(0, input::PointerAction::down, at);
   finger_x_ = at.x;
   finger_y_ = at.y;
@@ -410,6 +420,11 @@ void Autoplay::hold() {
   const float x = std::clamp(finger_x_ + float(scan_dir_) * kScanStep, 0.0f, width);
   if (x == finger_x_) {
     last_look_ = scan_dir_;
+    // Against the boss a throw at nothing leaves the player bare to its next throw: look back.
+    if (sight::boss_level()) {
+      scan_dir_ = -scan_dir_;
+      return;
+    }
     return release();
   }
   finger_x_ = x;
@@ -445,7 +460,7 @@ void Autoplay::aim() {
     passed_over_.push_back({target_, seconds_ + kPassOverTime});
     // With the finger at the screen's edge only a new drag gets further: throw as close as it got.
     const float width = sight::screen_size().x;
-    if (fresh() == targets.end() && (finger_x_ <= 0 || finger_x_ >= width)) return release();
+    if (fresh() == targets.end() && (finger_x_ <= 0 || finger_x_ >= width) && !sight::boss_level()) return release();
     target = targets.end();
   }
   if (target == targets.end()) {

@@ -1,14 +1,15 @@
 #pragma once
 // The autoplay bot: a player that sees only the screen and acts only through input.
 // It looks at the interface (which screens and buttons show), the screen positions of live
-// opponents through the main camera, the hammer and the crosshair; it presses buttons as a
-// finger would (ui::click on visible, interactable buttons) and aims by dragging a pointer
-// (input::push_pointer), releasing to throw.
+// opponents through the main camera, the hammer and the crosshair; every action is pointer
+// input (input::push_pointer) a player could give: a button is pressed by a tap on the spot where
+// it shows, and the aim is a drag released to throw. So a recording of its session replays.
 // Notes: drive it once per frame with before_frame() before engine().frame(dt), and
 //        after_frame() after it. A level attempt begins when a level shows with no screen over it and ends with
 //        the complete or fail screen, or with the time limit (then the bot presses the HUD's
 //        restart button, or stops when there is none). Stored cash is read only for the report.
 //        Each finished attempt is logged at once through log_print as level_line().
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ class Autoplay {
   void hold();
   void release();                 // lifts the finger: the throw
   void finish_if_all_played();
+  bool press(Button* b);          // false: it shows nowhere a finger can reach
 
   Config config_;
   Phase phase_ = Phase::between;
@@ -91,6 +93,7 @@ class Autoplay {
   bool in_hand_ = false;          // the hammer rested in the hand last frame
   double in_hand_since_ = 0;
   bool tapping_ = false;          // a tap for the tutorial hint is under way
+  std::optional<Vec2> lift_at_;   // a button press lifts here next frame
   // Aiming: the finger, the target and the learned screen response to a drag.
   bool finger_down_ = false;
   float finger_x_ = 0, finger_y_ = 0;

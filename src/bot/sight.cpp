@@ -331,13 +331,15 @@ void in_reach(const std::vector<Target>& seen, std::vector<Target>& out) {
   const Vec3 hand = w->transform().position();
   const float reach = math::distance(hand, aim->position()) - kReachMargin;
   std::erase_if(out, [&](const Target& t) { return math::distance(hand, t.world) > reach; });
-  // At arm's length the head is a small mark at a steep angle; the trunk is the surer strike.
+  // At arm's length the head is a small mark at a steep angle, and the trunk may lie below the
+  // lowest the aim reaches: the chest between them is the surer strike.
   Camera* cam = Camera::main();
   for (Target& t : out) {
-    if (!cam || math::distance(hand, t.trunk) > kCloseRange) continue;
-    const Vec3 s = cam->world_to_screen(t.trunk);
+    if (!cam || t.order != 0 || math::distance(hand, t.trunk) > kCloseRange) continue;
+    const Vec3 chest = t.trunk + (t.world - t.trunk) * 0.6f;
+    const Vec3 s = cam->world_to_screen(chest);
     if (!on_screen(s)) continue;
-    t.world = t.trunk;
+    t.world = chest;
     t.screen = Vec2(s.x, s.y);
   }
 }

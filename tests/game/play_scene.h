@@ -191,8 +191,16 @@ struct PlayScene {
       label("percent", &card, "0%");
       giftCards.push_back(&g);
     }
+    // A finger finds a button where it shows: each gets a rect of its own and an image to hit.
+    auto pressable = [](Button& b, Vec2 at) {
+      RectTransform& r = b.object().add_component<RectTransform>();
+      r.anchored_position = at;
+      r.size_delta = {300, 120};
+      if (!b.object().get_component<Image>()) b.object().add_component<Image>();
+    };
     auto bound = [&](SceneObject& on, const char* name, const char* method) -> Button& {
       Button& b = obj(name, &on).add_component<Button>();
+      pressable(b, {0, -400});
       Binding bind;
       bind.target_object.reset(&managers);
       bind.method = method;
@@ -203,6 +211,7 @@ struct PlayScene {
     collectBtn = &bound(*ui->LevelCompleteScreen, "collectBtn", "CollectCash");
     useBtn = &bound(*ui->giftScreen, "useBtn", "UseIt");
     Button& play = ui->tapToPlay->add_component<Button>();
+    pressable(play, {0, -600});
     Binding click;
     click.target_object.reset(&managers);
     click.method = "LoadFromTopToPlayBtn";

@@ -2,6 +2,7 @@
 // subsystem that fills the draw list every frame.
 #include <cmath>
 
+#include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/scene/type_builder.h"
 #include "platform/ui/ui_internal.h"
@@ -11,6 +12,20 @@ namespace {
 
 class UiSystem : public Subsystem {
  public:
+  // Buttons answer the finger the game reads, so a recorded or scripted session presses them too.
+  void latch_input() override {
+    const input::InputFrame& latched = input::last_frame();
+    if (latched.frame != engine().clock().frame) return;
+    for (const input::PointerEvent& e : latched.events) {
+      if (e.finger != 0) continue;
+      switch (e.action) {
+        case input::PointerAction::down: ui::pointer_down(e.position); break;
+        case input::PointerAction::move: ui::pointer_move(e.position); break;
+        case input::PointerAction::up: ui::pointer_up(e.position); break;
+        case input::PointerAction::cancel: ui::detail::reset_input(); break;
+      }
+    }
+  }
   void render() override {
     if (draw2d::drawn()) {
       ui::build_draw_list(draw2d::current());
@@ -27,6 +42,7 @@ class UiSystem : public Subsystem {
 
 void ensure_system() {
   static UiSystem system;
+  input::touch_count();  // the input latches first, so the interface reads this frame's events
   engine().add_subsystem(&system);
 }
 

@@ -72,6 +72,21 @@ Component* ui::raycast(Vec2 screen_px) {
   return nullptr;
 }
 
+Component* ui::control_at(Vec2 screen_px) { return detail::control_of(raycast(screen_px)); }
+
+std::optional<Vec2> ui::press_point(const Component& control) {
+  Mat4 m;
+  const auto* rt = control.object().get_component<RectTransform>();
+  if (!rt || !detail::element_to_screen(control.object(), m)) return std::nullopt;
+  const UiRect r = rt->rect();
+  // The middle first, then points round it: a label or a badge may cover the middle.
+  for (Vec2 f : {Vec2(0.5f), Vec2(0.3f, 0.5f), Vec2(0.7f, 0.5f), Vec2(0.5f, 0.3f), Vec2(0.5f, 0.7f)}) {
+    const Vec2 p = Vec2(m * Vec4(r.min + r.size * f, 0, 1));
+    if (control_at(p) == &control) return p;
+  }
+  return std::nullopt;
+}
+
 void ui::pointer_down(Vec2 screen_px) {
   auto& s = detail::state();
   s = {};

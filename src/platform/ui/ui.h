@@ -202,6 +202,11 @@ void pointer_down(Vec2 screen_px);
 void pointer_move(Vec2 screen_px);           // drags a held slider
 void pointer_up(Vec2 screen_px);
 Component* raycast(Vec2 screen_px);          // topmost raycast target (Image or Text) there, or null
+Component* control_at(Vec2 screen_px);       // the Button or Slider a press there reaches, or null
+// A point where a press reaches `control` (its middle unless something covers it), or none.
+std::optional<Vec2> press_point(const Component& control);
+// The primary finger of the latched input (a player's, a bot's or a recording's) reaches the
+// interface by itself each frame; the functions above are for tools and tests.
 
 // Tools and tests.
 bool click(Button& button);                  // runs its bindings; false when it ignores clicks
