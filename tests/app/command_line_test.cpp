@@ -1,32 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "../helpers/process.h"
+
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-};
+using Result = tb::testing::ProcessResult;
 
 // Runs the built game with arguments; stdout and stderr together.
-Result run(const std::string& args) {
-  const std::string cmd = std::string(TB_THROWBACK_BIN) + " " + args + " 2>&1";
-  Result r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
+Result run(const std::string& args) { return tb::testing::run_command(std::string(TB_THROWBACK_BIN) + " " + args); }
 
 class CommandLineTest : public ::testing::Test {
  protected:

@@ -76,6 +76,25 @@ Picture hammer_icon(Rgba handle, Rgba head, Rgba face) {
   return p;
 }
 
+// The program's icon for menus: the hammer on a rounded orange tile with a darker lower edge.
+Picture app_icon(Rgba handle, Rgba head, Rgba face) {
+  Picture p(256, 256);
+  p.fill(rounded_box(128, 134, 116, 114, 44), rgb255(200, 96, 20));
+  p.fill(rounded_box(128, 124, 116, 112, 44), rgb255(255, 148, 41));
+  // The sprite's hammer, scaled up about its middle.
+  const float k = 1.6f;
+  auto box = [&](float x, float y, float hw, float hh, float r) {
+    return rounded_box(128 + (x - 64) * k, 124 + (y - 64) * k, hw * k, hh * k, r * k, 45);
+  };
+  const Rgba outline = {0.08f, 0.08f, 0.12f, 1};
+  p.fill(box(60, 70, 12, 50, 10), outline);
+  p.fill(box(60, 70, 8, 46, 7), handle);
+  p.fill(box(80, 46, 40, 22, 9), outline);
+  p.fill(box(80, 46, 36, 18, 7), head);
+  p.fill(box(96, 62, 14, 18, 5), face);
+  return p;
+}
+
 // A banknote behind a coin.
 Picture cash_icon(Rgba note, Rgba coin, Rgba mark) {
   Picture p(128, 128);
@@ -227,6 +246,7 @@ void build_images(Output& out) {
 
   out.files["sprites/icon_hammer.png"] = hammer_icon(wood, steel, face).png();
   out.files["sprites/icon_hammer_gray.png"] = hammer_icon(grey_dark, grey, grey_light).png();
+  out.files["icons/throwback.png"] = app_icon(wood, steel, face).png();
   out.files["sprites/icon_cash.png"] = cash_icon(green, gold, gold_mark).png();
   out.files["sprites/icon_cash_gray.png"] = cash_icon(grey, grey_light, grey_dark).png();
   out.files["sprites/icon_coin.png"] = coin_icon(gold, gold_mark).png();

@@ -98,7 +98,7 @@ std::shared_ptr<Asset> load_asset_checked(std::string_view kind_name, const std:
       if (missing) error = "no " + kind->kind + " \"" + path + "\" (" + file + ")";
       return nullptr;
     }
-    log_warning("no " + kind->kind + " \"" + path + "\" (" + file + "); using a placeholder");
+    log_warning("no " + kind->kind + " \"" + path + "\" (" + file + " in content root " + root() + "); using a placeholder");
     asset = kind->placeholder();
   } else {
     std::string why;
