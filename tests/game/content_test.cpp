@@ -85,6 +85,29 @@ TEST(GeneratedContent, LevelDescriptionsAreChecked) {
       {"theme BossEnv\nroute 0 0, 0 1\nmonster B1 2 14", "6 to 11 ahead"},
       {"theme BossEnv\nroute 0 0, 0 1\nmonster B1 2 9\nmonster B2 2 9", "one monster"},
       {"theme BossEnv\nroute 0 0, 0 30\nmonster B1 2 9\ngroup 0  E1 0 9", "no groups"},
+      // Set pieces. A drum's trigger rouses its group a second time: a thrower would throw twice.
+      {"theme Theme1\nroute 0 0, 0 30\ngroup 0  E1 -1 9, E1 vase 0 12\ntrap 0 10 3", "line 4: a trap's group holds walkers only"},
+      {"theme Theme1\nroute 0 0, 0 30\ngroup 0  E1 0 9\ntrap 0 10 3\ntrap 0 11 3", "line 5: one trap a group"},
+      {"theme Theme1\nroute 0 0, 0 30\ngroup 0  E1 -3 9\ntrap 2 14 2", "line 4: a trap's blast of 2.0 reaches no fighter"},
+      // A blast counts out only the group the player stands at: another group's fighter would never
+      // leave its list, nor would a group whose explosive went off from an earlier stop.
+      {"theme Theme1\nroute 0 0, 0 24, 5 24, 5 0\ngroup 0  E1 1 13\ntrap 2.5 14 3\ngroup 2  E1 0 9",
+       "line 4: a trap's blast would reach a fighter of group 2"},
+      {"theme Theme1\nroute 0 0, 0 20, 0 45\ngroup 0  E1 0 9\ngroup 1  E1 0 13\nbarrier\ntrap 0 14 2",
+       "line 6: a trap is in the weapon's reach from a stop before its group's"},
+      {"theme Theme1\nroute 0 0, 0 30\ngroup 0  E1 0 15\ntrap 0 16 2", "line 4: a trap stands 13.0 from its stop"},
+      {"theme Theme1\nroute 0 0, 0 30\ngroup 0  E1 0 12\nice 0 6", "line 4: an ice block's blast of 3.5 reaches no fighter"},
+      {"theme Theme1\nroute 0 0, 0 30\ngroup 0  E1 0 12\nbarrier", "line 4: no barrier before the first group"},
+      {"theme Theme1\nroute 0 0, 0 20, 0 45\ngroup 0  E1 0 9\ngroup 1  E1 0 9\nbarrier", "line 4: fighters behind a barrier"},
+      {"theme Theme1\nroute 0 0, 0 30\nboxes 0 5 2 2 5", "line 3: a stack of 2 x 2 holds at most 4 boxes"},
+      {"theme Theme1\nroute 0 0, 0 30\nobstacles 3 glass", "line 3: obstacles follow their carrier"},
+      {"theme Theme1\nroute 0 0, 0 30, 0 60\ngroup 0  E1 0 9\ncarrier 0 20\ngroup 1  E1 0 9",
+       "line 4: the carrier follows the last group"},
+      {"theme BossEnv\nroute 0 0, 0 1\nmonster B1 2 9\ncarrier 0 9", "line 4: a boss level ends with its monster"},
+      {"theme Theme1\nroute 0 0, 0 40\ngroup 0  E1 0 9\ncarrier 0 30", "line 4: the carrier stands 4 to 10 past its stop"},
+      {"theme Theme1\nroute 0 0, 0 40\ngroup 0  E1 0 9\ncarrier 0 20\nobstacles 3 glass, 5 glass, 7 fence, 9 crates, 11 glass 4",
+       "line 4: the carrier's run along world +x meets 4 obstacles"},
+      {"theme Theme1\nroute 0 0, -40 0\ngroup 0  E1 0 9\ncarrier 0 20", "line 4: the carrier's run along world +x passes over"},
   };
   for (const auto& c : cases) {
     tbgen::Output out;

@@ -67,11 +67,16 @@ Node piece(const std::string& name, const std::string& shape, const std::string&
 // left on the ground. In real units: the drum's scale is undone.
 Node drum_blast(V3 drum_scale, float floor_y) {
   Node b = particles("Blast", "sparks",
-                     {{"count", 90}, {"speed", 8.5f}, {"speed_spread", 0.6f}, {"spread", 100.0f}, {"lifetime", 0.55f},
-                      {"gravity", 2.0f}, {"drag", 2.5f}, {"size", 0.5f}, {"end_size", 0.1f},
-                      {"start_color", js(Rgba{1, 0.95f, 0.6f, 1})}, {"end_color", js(Rgba{1, 0.25f, 0.05f, 0})}});
+                     {{"count", 60}, {"speed", 7.5f}, {"speed_spread", 0.6f}, {"spread", 100.0f}, {"lifetime", 0.45f},
+                      {"gravity", 2.0f}, {"drag", 2.5f}, {"size", 0.45f}, {"end_size", 0.1f},
+                      {"start_color", js(Rgba{1, 0.85f, 0.35f, 1})}, {"end_color", js(Rgba{1, 0.3f, 0.05f, 0})}});
   b.active(false).scale({1 / drum_scale.x, 1 / drum_scale.y, 1 / drum_scale.z});
-  b.child(particles("Embers", "sparks",
+  // Slower, larger and redder than the flash: the fireball that lingers after it.
+  b.child(particles("Fire", "sparks",
+                    {{"count", 40}, {"speed", 3.5f}, {"spread", 80.0f}, {"lifetime", 0.8f}, {"gravity", -1.5f},
+                     {"drag", 2.0f}, {"size", 0.8f}, {"end_size", 0.3f}, {"start_color", js(Rgba{1, 0.45f, 0.08f, 0.9f})},
+                     {"end_color", js(Rgba{0.6f, 0.08f, 0.02f, 0})}}))
+      .child(particles("Embers", "sparks",
                     {{"count", 36}, {"speed", 6.0f}, {"spread", 70.0f}, {"lifetime", 1.1f}, {"gravity", 9.8f},
                      {"size", 0.14f}, {"end_size", 0.03f}}))
       .child(particles("Smoke", "smoke",
