@@ -26,6 +26,7 @@ const char* usage() {
          "  --validate                check all content; exit 1 on any problem\n"
          "  --dump-scene NAME         print a scene's object tree and exit\n"
          "  --screenshot FILE         render (default 120 frames), write the last frame as PNG, exit\n"
+         "  --no-vsync                do not wait for the display; frames are capped at 60 per second\n"
          "  --state-out FILE          write the game state as JSON at exit\n"
          "  --press NAME@FRAME        click the named button at that frame (repeatable)\n"
          "  --record FILE             record every frame's input as JSON lines\n"
@@ -71,6 +72,7 @@ Options parse(int argc, char** argv, std::string& error) {
     else if (arg == "--dump-scene") { if (!value(o.dump_scene)) return o; }
     else if (arg == "--screenshot") { if (!value(o.screenshot)) return o; }
     else if (arg == "--state-out") { if (!value(o.state_out)) return o; }
+    else if (arg == "--no-vsync") o.no_vsync = true;
     else if (arg == "--press") {
       if (!value(v)) return o;
       const auto at = v.rfind('@');

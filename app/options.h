@@ -23,6 +23,7 @@ struct Options {
   bool validate = false;
   std::string dump_scene;
   std::string screenshot;                   // PNG of the last frame
+  bool no_vsync = false;                    // frames capped at 60 per second instead
   std::string state_out;                    // JSON state at exit
   std::vector<Press> presses;
   std::string record;                       // input recording (JSON lines)

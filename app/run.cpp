@@ -101,7 +101,14 @@ int run_headless(const Options& o) {
 
 #if TB_HAS_DESKTOP
 int run_windowed(const Options& o, bot::Autoplay* player) {
+  // Screenshots use the fixed frame time so they are reproducible, and run as fast as they can.
+  const bool shooting = !o.screenshot.empty();
+  const bool fixed = shooting || !o.presses.empty() || !o.record.empty() || !o.replay.empty();
   DesktopOptions d;
+  d.vsync = !o.no_vsync;
+  if (shooting) d.max_fps = 0;
+  // Nobody watches a run the bot or a recording drives, so it goes on while the window is away.
+  d.pause_when_away = !player && o.replay.empty() && !shooting;
   std::string error;
   std::unique_ptr<DesktopHost> host = DesktopHost::open(d, error);
   if (!host) {
@@ -113,16 +120,21 @@ int run_windowed(const Options& o, bot::Autoplay* player) {
   static std::unique_ptr<audio::Backend> sound = desktop::make_openal_backend();
   audio::set_backend(sound.get());
   // With the bot, the shot is of the first outcome screen it has read to the end.
-  const bool shooting = !o.screenshot.empty();
   bool shot = false;
   const long long frames = o.frames.value_or(shooting && !player ? 120 : -1);
   std::vector<PointerEvent> events;
-  auto last = std::chrono::steady_clock::now();
-  const auto wall_start = last;
+  const auto wall_start = std::chrono::steady_clock::now();
+  bool was_paused = false;
   long long f = 0;
   while ((frames < 0 || f < frames) && !(player && player->done())) {
     events.clear();
     if (!host->pump_events(events)) break;
+    if (host->paused() != was_paused) desktop::pause_openal_output(was_paused = host->paused());
+    if (host->paused()) {  // the last frame stays on screen under the pause card
+      host->render_frame();
+      host->present();
+      continue;
+    }
     if (input::is_replaying() || player) events.clear();  // the recording or the bot drives the input
     for (const PointerEvent& e : events) {
       const auto action = e.phase == PointerEvent::down ? input::PointerAction::down
@@ -133,12 +145,7 @@ int run_windowed(const Options& o, bot::Autoplay* player) {
     ++f;
     before_frame(o, f);
     if (player) player->before_frame();
-    const auto now = std::chrono::steady_clock::now();
-    // Screenshots use the fixed frame time so they are reproducible.
-    const bool fixed = shooting || !o.presses.empty() || !o.record.empty() || !o.replay.empty();
-    const float dt = std::min(fixed ? headless::kFrameTime : std::chrono::duration<float>(now - last).count(), 0.1f);
-    last = now;
-    engine().frame(dt);
+    const float dt = host->advance(fixed ? headless::kFrameTime : 0);
     if (player) player->after_frame(dt);
     host->render_frame();
     if (shooting && player && !shot && player->outcome_counted()) {

@@ -29,6 +29,7 @@ inline std::unique_ptr<DesktopHost> open(bool hidden) {
   DesktopOptions options;
   options.hidden = hidden;
   options.vsync = false;
+  if (hidden) options.max_fps = 0;  // nobody watches: as fast as it goes
   std::string error;
   auto host = DesktopHost::open(options, error);
   if (!host) log_error(error);
@@ -41,7 +42,7 @@ inline int run(DesktopHost& host, int frames, const std::string& screenshot) {
   for (int f = 0; f < frames || frames <= 0; ++f) {
     events.clear();
     if (!host.pump_events(events)) break;
-    engine().frame(1.0f / 60.0f);
+    host.advance(1.0f / 60.0f);
     host.render_frame();
     if (f + 1 == frames && !screenshot.empty() && !host.screenshot(screenshot)) return 1;
     host.present();

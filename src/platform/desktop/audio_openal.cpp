@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <map>
 #include <vector>
@@ -150,5 +151,13 @@ class OpenAlBackend : public audio::Backend {
 }  // namespace
 
 std::unique_ptr<audio::Backend> make_openal_backend() { return std::make_unique<OpenAlBackend>(); }
+
+void pause_openal_output(bool paused) {
+  ALCcontext* context = alcGetCurrentContext();
+  ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+  if (!device || !alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) return;
+  const char* name = paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
+  if (auto fn = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, name))) fn(device);
+}
 
 }  // namespace tb::desktop

@@ -8,5 +8,6 @@
 namespace tb::desktop {
 
 std::unique_ptr<audio::Backend> make_openal_backend();  // install with audio::set_backend()
+void pause_openal_output(bool paused);  // holds every voice where it is (the game is paused), or lets go
 
 }  // namespace tb::desktop

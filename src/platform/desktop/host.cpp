@@ -4,8 +4,10 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/gl_renderer.h"
@@ -13,6 +15,7 @@
 #include "platform/render/draw2d.h"
 #include "platform/render/screen.h"
 #include "platform/scene/engine.h"
+#include "platform/scene/scene_object.h"
 #include "platform/ui/ui.h"
 
 namespace tb {
@@ -58,7 +61,76 @@ void add_rect(draw2d::DrawList& list, Vec2 a, Vec2 b, Color color) {
   list.batches.push_back(std::move(batch));
 }
 
+constexpr int kResume = 0, kQuit = 1;
+
 }  // namespace
+
+WindowSize fit_window(WindowSize wanted, WindowSize usable) {
+  // Room for a title bar and borders, which the usable area does not leave out.
+  constexpr int frame_w = 16, frame_h = 64;
+  if (usable.width <= frame_w || usable.height <= frame_h || wanted.width <= 0 || wanted.height <= 0) return wanted;
+  const double k = std::min({1.0, double(usable.width - frame_w) / wanted.width, double(usable.height - frame_h) / wanted.height});
+  return {std::max(1, int(wanted.width * k)), std::max(1, int(wanted.height * k))};
+}
+
+// The pause card, made of the interface's own graphics on objects outside any scene, laid out in
+// reference units over the middle of the screen.
+struct DesktopHost::Card {
+  struct Part {
+    std::unique_ptr<SceneObject> object;
+    Component* graphic = nullptr;
+    Vec2 centre, size;  // reference units from the screen's middle; size 0: the whole screen
+    float ref_size = 0; // a text's size, or a rounded image's corner radius, in reference units
+  };
+  std::vector<Part> parts;
+  Image* buttons[2] = {};
+  Color colours[2] = {Color(0.26f, 0.74f, 0.36f, 1), Color(0.93f, 0.36f, 0.30f, 1)};
+  ui::OverlayGraphic rects[2] = {};  // the buttons where they were last drawn, screen pixels
+
+  Image& image(Vec2 centre, Vec2 size, Color c) {
+    auto& img = add<Image>(centre, size);
+    img.color = c;
+    img.raycast_target = false;
+    if (size.x > 0) {
+      img.style = ImageStyle::rounded;
+      parts.back().ref_size = std::min(size.y * 0.3f, 48.0f);
+    }
+    return img;
+  }
+  Text& text(Vec2 centre, const char* s, float px, Color c) {
+    auto& t = add<Text>(centre, Vec2(900, px * 1.4f));
+    parts.back().ref_size = px;
+    t.text = s;
+    t.color = c;
+    return t;
+  }
+  template <class T>
+  T& add(Vec2 centre, Vec2 size) {
+    Part p{std::make_unique<SceneObject>("PauseCard"), nullptr, centre, size, 0};
+    T& c = p.object->add_component<T>();
+    p.graphic = &c;
+    parts.push_back(std::move(p));
+    return c;
+  }
+
+  Card() {
+    image({0, 0}, {0, 0}, Color(0.02f, 0.03f, 0.08f, 0.55f));
+    image({0, 0}, {820, 760}, Color(0.97f, 0.97f, 1.0f, 1));
+    text({0, 230}, "PAUSED", 120, Color(0.16f, 0.18f, 0.28f, 1)).shadow = false;
+    buttons[kResume] = &image({0, 40}, {600, 150}, colours[kResume]);
+    text({0, 48}, "RESUME", 72, Color(1, 1, 1, 1));
+    buttons[kQuit] = &image({0, -150}, {600, 150}, colours[kQuit]);
+    text({0, -142}, "QUIT", 72, Color(1, 1, 1, 1));
+    text({0, -295}, "Esc  resume        Q  quit", 42, Color(0.42f, 0.45f, 0.55f, 1)).shadow = false;
+  }
+
+  // Which button a point in screen pixels is on, or -1.
+  int hit(Vec2 p) const {
+    for (int i : {kResume, kQuit})
+      if (p.x >= rects[i].min.x && p.x <= rects[i].max.x && p.y >= rects[i].min.y && p.y <= rects[i].max.y) return i;
+    return -1;
+  }
+};
 
 std::unique_ptr<DesktopHost> DesktopHost::open(const DesktopOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
@@ -76,8 +148,11 @@ std::unique_ptr<DesktopHost> DesktopHost::open(const DesktopOptions& options, st
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the 3D view draws into its own targets
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  host->sdl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        std::max(1, options.width), std::max(1, options.height), flags);
+  WindowSize size{std::max(1, options.width), std::max(1, options.height)};
+  if (SDL_Rect usable; !options.hidden && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    size = fit_window(size, {usable.w, usable.h});
+  host->sdl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                        SDL_WINDOWPOS_CENTERED_DISPLAY(0), size.width, size.height, flags);
   if (!host->sdl_->window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -87,11 +162,13 @@ std::unique_ptr<DesktopHost> DesktopHost::open(const DesktopOptions& options, st
     error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
     return nullptr;
   }
-  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  const bool vsync = SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) == 0 && options.vsync;
+  if (!vsync && options.max_fps > 0) host->frame_period_ = 1.0 / options.max_fps;
+  host->pause_when_away_ = options.pause_when_away;
   host->renderer_ = std::make_unique<GlRenderer>(options.msaa, options.batching);
   draw2d::set_drawn(true);
   host->update_size();
-  host->frame_start_ = host->last_present_ = now_seconds();
+  host->frame_start_ = host->last_present_ = host->last_step_ = host->next_frame_ = now_seconds();
   // World-space canvases (health bars over heads) are placed through the main camera.
   ui::set_world_to_screen([](Vec3 world) -> std::optional<Vec3> {
     const Camera* cam = Camera::main();
@@ -105,6 +182,7 @@ DesktopHost::~DesktopHost() {
   ui::set_world_to_screen({});
   draw2d::set_drawn(false);
   if (sdl_ && sdl_->context) SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
+  card_ui_.reset();
   renderer_.reset();
   sdl_.reset();
 }
@@ -125,40 +203,82 @@ void DesktopHost::toggle_fullscreen() {
   update_size();
 }
 
+bool DesktopHost::paused() const { return card_ || (pause_when_away_ && (!focused_ || !visible_)); }
+
+void DesktopHost::pointer(std::vector<PointerEvent>& out, const PointerEvent& e) {
+  const auto held = std::find(held_.begin(), held_.end(), e.finger);
+  if (!paused()) {
+    if (e.phase == PointerEvent::down && held == held_.end()) held_.push_back(e.finger);
+    if (e.phase == PointerEvent::up && held != held_.end()) held_.erase(held);
+    out.push_back(e);
+    return;
+  }
+  if (e.phase == PointerEvent::up && held != held_.end()) {
+    held_.erase(held);
+    held_back_.push_back(e);
+  }
+  if (!card_ || !card_ui_ || e.finger != 0) return;
+  if (e.phase == PointerEvent::down) card_press_ = card_ui_->hit(e.position);
+  if (e.phase != PointerEvent::up) return;
+  if (card_press_ >= 0 && card_ui_->hit(e.position) == card_press_) {
+    if (card_press_ == kResume) card_ = false;
+    else quit_ = true;
+  }
+  card_press_ = -1;
+}
+
 bool DesktopHost::pump_events(std::vector<PointerEvent>& out) {
+  // Away, nothing is drawn worth seeing: wait for the window to come back instead of spinning.
+  if (pause_when_away_ && !visible_) SDL_WaitEventTimeout(nullptr, 100);
   frame_start_ = now_seconds();
   int ww = 1, wh = 1;
   SDL_GetWindowSize(sdl_->window, &ww, &wh);
   // Mouse coordinates are in window points, top left; the game's are drawable pixels, bottom left.
   const float sx = float(screen::width()) / float(std::max(1, ww));
   const float sy = float(screen::height()) / float(std::max(1, wh));
-  auto from_mouse = [&](int x, int y) { return Vec2(float(x) * sx, float(screen::height()) - float(y) * sy); };
-  bool running = true;
+  auto from_mouse = [&](int x, int y) { return mouse_ = Vec2(float(x) * sx, float(screen::height()) - float(y) * sy); };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: running = false; break;
-      case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_ESCAPE) running = false;
-        else if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggle_fullscreen();
-        else if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) overlay_ = !overlay_;
+      case SDL_QUIT: quit_ = true; break;
+      case SDL_KEYDOWN: {
+        if (e.key.repeat) break;
+        const SDL_Keycode key = e.key.keysym.sym;
+        if (key == SDLK_ESCAPE) card_ = !card_, card_press_ = -1;
+        else if (key == SDLK_F11) toggle_fullscreen();
+        else if (key == SDLK_F3) overlay_ = !overlay_;
+        else if (card_ && key == SDLK_q) quit_ = true;
+        else if (card_ && (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE)) card_ = false;
         break;
+      }
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) update_size();
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED: update_size(); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+          case SDL_WINDOWEVENT_HIDDEN:
+          case SDL_WINDOWEVENT_MINIMIZED: visible_ = false; break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED: visible_ = true; break;
+          default: break;
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
           mouse_down_ = true;
-          out.push_back({0, PointerEvent::down, from_mouse(e.button.x, e.button.y)});
+          pointer(out, {0, PointerEvent::down, from_mouse(e.button.x, e.button.y)});
         }
         break;
       case SDL_MOUSEMOTION:
-        if (mouse_down_) out.push_back({0, PointerEvent::move, from_mouse(e.motion.x, e.motion.y)});
+        if (mouse_down_) pointer(out, {0, PointerEvent::move, from_mouse(e.motion.x, e.motion.y)});
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && mouse_down_) {
           mouse_down_ = false;
-          out.push_back({0, PointerEvent::up, from_mouse(e.button.x, e.button.y)});
+          pointer(out, {0, PointerEvent::up, from_mouse(e.button.x, e.button.y)});
         }
         break;
       case SDL_FINGERDOWN:
@@ -171,9 +291,9 @@ bool DesktopHost::pump_events(std::vector<PointerEvent>& out) {
           int finger = 0;
           while (std::any_of(touches.begin(), touches.end(), [&](auto& t) { return t.second == finger; })) ++finger;
           touches[e.tfinger.fingerId] = finger;
-          out.push_back({finger, PointerEvent::down, pos});
+          pointer(out, {finger, PointerEvent::down, pos});
         } else if (it != touches.end()) {
-          out.push_back({it->second, e.type == SDL_FINGERUP ? PointerEvent::up : PointerEvent::move, pos});
+          pointer(out, {it->second, e.type == SDL_FINGERUP ? PointerEvent::up : PointerEvent::move, pos});
           if (e.type == SDL_FINGERUP) touches.erase(it);
         }
         break;
@@ -181,20 +301,64 @@ bool DesktopHost::pump_events(std::vector<PointerEvent>& out) {
       default: break;
     }
   }
-  return running;
+  if (!paused() && was_paused_) last_step_ = now_seconds();  // the time away is never caught up
+  was_paused_ = paused();
+  if (!paused() && !held_back_.empty()) {
+    for (const PointerEvent& up : held_back_) out.push_back(up);
+    held_back_.clear();
+  }
+  const bool quit = quit_;
+  quit_ = false;
+  return !quit;
+}
+
+float DesktopHost::advance(float fixed) {
+  const double now = now_seconds();
+  const double since = now - last_step_;
+  last_step_ = now;
+  if (paused()) return 0;
+  const float dt = fixed > 0 ? fixed : float(std::min(since, 0.1));
+  engine().frame(dt);
+  return dt;
+}
+
+void DesktopHost::draw_card(draw2d::DrawList& list) {
+  if (!card_ui_) card_ui_ = std::make_unique<Card>();
+  Card& card = *card_ui_;
+  const float s = screen::reference_scale();
+  const Vec2 middle(float(screen::width()) * 0.5f, float(screen::height()) * 0.5f);
+  std::vector<ui::OverlayGraphic> graphics;
+  for (Card::Part& part : card.parts) {
+    if (auto* t = dynamic_cast<Text*>(part.graphic)) t->font_size = part.ref_size * s;
+    else static_cast<Image*>(part.graphic)->corner_radius = part.ref_size * s;
+    const Vec2 half = part.size.x > 0 ? part.size * s * 0.5f : middle;
+    const Vec2 at = middle + part.centre * s;
+    graphics.push_back({part.graphic, at - half, at + half});
+  }
+  for (int i : {kResume, kQuit}) {
+    card.buttons[i]->color = card_press_ == i ? Color(Vec3(card.colours[i]) * 0.8f, 1) : card.colours[i];
+    for (const auto& g : graphics)
+      if (g.graphic == card.buttons[i]) card.rects[i] = g;
+  }
+  ui::draw_overlay(list, graphics);
 }
 
 void DesktopHost::render_frame() {
   SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
   draw2d::DrawList overlay_list;
+  if (paused()) draw_card(overlay_list);
   if (overlay_) {
-    char line[96];
-    std::snprintf(line, sizeof line, "frame %.2f ms   %.0f fps   %d draws", double(frame_ms_), double(fps_), draw_calls());
+    const char* lines[] = {nullptr, "Esc pause   F11 full screen   F3 this panel"};
+    char first[96];
+    std::snprintf(first, sizeof first, "frame %.2f ms   %.0f fps   %d draws", double(frame_ms_), double(fps_), draw_calls());
+    lines[0] = first;
     const float scale = std::max(1.0f, std::round(2.0f * screen::reference_scale() * 2.0f));
+    const float line_h = 12.0f * scale;
     const Vec2 top_left(12.0f * scale / 2, float(screen::height()) - 12.0f * scale / 2);
-    const float w = float(stb_easy_font_width(line)) * scale;
-    add_rect(overlay_list, top_left + Vec2(-6, 6), top_left + Vec2(w + 6, -12.0f * scale - 2), Color(0, 0, 0, 0.55f));
-    add_text(overlay_list, line, top_left, scale, Color(1, 1, 1, 1));
+    float w = 0;
+    for (const char* l : lines) w = std::max(w, float(stb_easy_font_width(const_cast<char*>(l))) * scale);
+    add_rect(overlay_list, top_left + Vec2(-6, 6), top_left + Vec2(w + 6, -line_h * 2 - 2), Color(0, 0, 0, 0.55f));
+    for (int i = 0; i < 2; ++i) add_text(overlay_list, lines[i], top_left - Vec2(0, line_h * float(i)), scale, Color(1, 1, 1, 1));
   }
   renderer_->render(screen::width(), screen::height(), overlay_list);
 }
@@ -205,6 +369,13 @@ void DesktopHost::present() {
   const float cpu_ms = float((done - frame_start_) * 1000.0);
   frame_ms_ = frame_ms_ == 0 ? cpu_ms : frame_ms_ * 0.9f + cpu_ms * 0.1f;
   SDL_GL_SwapWindow(sdl_->window);
+  if (frame_period_ > 0) {
+    // Frames due on a fixed beat; one that comes late starts the beat afresh, never a burst.
+    const double now = now_seconds();
+    next_frame_ += frame_period_;
+    if (next_frame_ < now) next_frame_ = now;
+    else std::this_thread::sleep_for(std::chrono::duration<double>(next_frame_ - now));
+  }
   const double after = now_seconds();
   const double interval = after - last_present_;
   last_present_ = after;

@@ -260,3 +260,13 @@ void draw(draw2d::DrawList& out, const std::vector<Item>& items) {
 }  // namespace tb::ui::detail
 
 void tb::ui::build_draw_list(draw2d::DrawList& out) { detail::draw(out, detail::collect()); }
+
+void tb::ui::draw_overlay(draw2d::DrawList& out, const std::vector<OverlayGraphic>& graphics) {
+  detail::CanvasMap screen;  // canvas units are screen pixels
+  screen.visible = true;
+  std::vector<detail::Item> items;
+  items.reserve(graphics.size());
+  for (const OverlayGraphic& g : graphics)
+    items.push_back({g.graphic, &screen, Mat4(1), UiRect{g.min, g.max - g.min}});
+  detail::draw(out, items);
+}

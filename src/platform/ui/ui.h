@@ -217,6 +217,14 @@ bool invoke(const Binding& binding, Component& control, float value);  // false:
 void layout();                               // lay out every canvas now
 void build_draw_list(draw2d::DrawList& out); // lay out and emit geometry for the whole interface
 
+// Graphics outside any canvas, for a host's own overlay (the desktop pause card): each Image or
+// Text, on an object that need not be in a scene, looks as on a canvas of scale 1 at its rect.
+struct OverlayGraphic {
+  Component* graphic;  // an Image or a Text
+  Vec2 min, max;       // screen pixels
+};
+void draw_overlay(draw2d::DrawList& out, const std::vector<OverlayGraphic>& graphics);  // fills out from its start
+
 // Fonts: DejaVu Sans Book and Bold from fonts/ of the content root, unless files are set (tests
 // point them elsewhere; empty names go back to the content's).
 void set_font_files(std::string regular_ttf, std::string bold_ttf);
