@@ -244,8 +244,10 @@ bool DesktopHost::pump_events(std::vector<PointerEvent>& out) {
       case SDL_KEYDOWN: {
         if (e.key.repeat) break;
         const SDL_Keycode key = e.key.keysym.sym;
-        if (key == SDLK_ESCAPE) card_ = !card_, card_press_ = -1;
-        else if (key == SDLK_F11) toggle_fullscreen();
+        if (key == SDLK_ESCAPE) {
+          card_ = !card_;
+          card_press_ = -1;
+        } else if (key == SDLK_F11) toggle_fullscreen();
         else if (key == SDLK_F3) overlay_ = !overlay_;
         else if (card_ && key == SDLK_q) quit_ = true;
         else if (card_ && (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE)) card_ = false;
