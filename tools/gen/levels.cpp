@@ -9,7 +9,7 @@
 //   arch 5                          a gate over route point 5
 //   sounds 2 0 30, 4 -3 40          sound trigger volumes: bank sound id, x z
 //   vases 2 30, -2 31               standing vases that break (layer 18), x z
-//   boxes -2 40 2 3 5               a stack of loose crates: x z, rows, columns, and maybe fewer boxes
+//   boxes -2 40 2 3 5, 6 52 2 2     stacks of loose crates: x z, rows, columns, and maybe fewer boxes
 //   spinners 3 50 90                cutter wheels spinning on posts: x z, maybe the yaw they face
 //   group 2  E1 -1 9, E2 bat 1 11   a group on the segment from route point 2 to 3: opponents
 //                                   (E1 E2 E3), x z across and along it; after the kind, what it
@@ -376,23 +376,23 @@ bool parse(const std::string& text, Level& lv, std::string& error) {
         lv.vases.push_back(p);
       }
     } else if (key == "boxes") {
-      const auto w = items(rest);
-      Stack st;
-      float rows = 0, cols = 0, count = -1;
-      if (w.size() != 1 || (w[0].size() != 4 && w[0].size() != 5) || !number(w[0][0], st.at.x) ||
-          !number(w[0][1], st.at.y) || !number(w[0][2], rows) || !number(w[0][3], cols) ||
-          (w[0].size() == 5 && !number(w[0][4], count)))
-        return fail("a stack of boxes is x z, rows, columns and maybe the number of boxes");
-      if (rows < 1 || cols < 1 || rows > 6 || cols > 6 || rows != std::floor(rows) || cols != std::floor(cols))
-        return fail("a stack has 1 to 6 rows and columns");
-      st.rows = int(rows);
-      st.cols = int(cols);
-      st.count = count < 0 ? st.rows * st.cols : int(count);
-      if (count >= 0 && (count != std::floor(count) || count < 1)) return fail("a stack holds a whole number of boxes");
-      if (st.count > st.rows * st.cols)
-        return fail("a stack of " + std::to_string(st.rows) + " x " + std::to_string(st.cols) + " holds at most " +
-                    std::to_string(st.rows * st.cols) + " boxes, not " + std::to_string(st.count));
-      lv.stacks.push_back(st);
+      for (const auto& w : items(rest)) {
+        Stack st;
+        float rows = 0, cols = 0, count = -1;
+        if ((w.size() != 4 && w.size() != 5) || !number(w[0], st.at.x) || !number(w[1], st.at.y) ||
+            !number(w[2], rows) || !number(w[3], cols) || (w.size() == 5 && !number(w[4], count)))
+          return fail("a stack of boxes is x z, rows, columns and maybe the number of boxes");
+        if (rows < 1 || cols < 1 || rows > 6 || cols > 6 || rows != std::floor(rows) || cols != std::floor(cols))
+          return fail("a stack has 1 to 6 rows and columns");
+        if (count >= 0 && (count != std::floor(count) || count < 1)) return fail("a stack holds a whole number of boxes");
+        st.rows = int(rows);
+        st.cols = int(cols);
+        st.count = count < 0 ? st.rows * st.cols : int(count);
+        if (st.count > st.rows * st.cols)
+          return fail("a stack of " + std::to_string(st.rows) + " x " + std::to_string(st.cols) + " holds at most " +
+                      std::to_string(st.rows * st.cols) + " boxes, not " + std::to_string(st.count));
+        lv.stacks.push_back(st);
+      }
     } else if (key == "spinners") {
       for (const auto& w : items(rest)) {
         Spinner sp;
