@@ -26,6 +26,7 @@ const char* usage() {
          "  --validate                check all content; exit 1 on any problem\n"
          "  --dump-scene NAME         print a scene's object tree and exit\n"
          "  --screenshot FILE         render (default 120 frames), write the last frame as PNG, exit\n"
+         "  --screenshot-on TEXT[@N]  with --screenshot: the shot is N frames after a log line holding TEXT\n"
          "  --no-vsync                do not wait for the display; frames are capped at 60 per second\n"
          "  --state-out FILE          write the game state as JSON at exit\n"
          "  --press NAME@FRAME        click the named button at that frame (repeatable)\n"
@@ -71,6 +72,15 @@ Options parse(int argc, char** argv, std::string& error) {
     else if (arg == "--validate") o.validate = true;
     else if (arg == "--dump-scene") { if (!value(o.dump_scene)) return o; }
     else if (arg == "--screenshot") { if (!value(o.screenshot)) return o; }
+    else if (arg == "--screenshot-on") {
+      if (!value(v)) return o;
+      const auto at = v.rfind('@');
+      o.shot_on = v.substr(0, at);
+      if (at != std::string::npos && (!to_ll(v.substr(at + 1), o.shot_delay) || o.shot_delay < 0 || at == 0)) {
+        error = "--screenshot-on takes TEXT or TEXT@FRAMES, not '" + v + "'";
+        return o;
+      }
+    }
     else if (arg == "--state-out") { if (!value(o.state_out)) return o; }
     else if (arg == "--no-vsync") o.no_vsync = true;
     else if (arg == "--press") {

@@ -23,6 +23,8 @@ struct Options {
   bool validate = false;
   std::string dump_scene;
   std::string screenshot;                   // PNG of the last frame
+  std::string shot_on;                      // ... or of the frame a log line holding this shows up
+  long long shot_delay = 0;                 // frames after that line
   bool no_vsync = false;                    // frames capped at 60 per second instead
   std::string state_out;                    // JSON state at exit
   std::vector<Press> presses;

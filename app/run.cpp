@@ -119,14 +119,23 @@ int run_windowed(const Options& o, bot::Autoplay* player) {
   haptics::set_backend(&no_haptics);
   static std::unique_ptr<audio::Backend> sound = desktop::make_openal_backend();
   audio::set_backend(sound.get());
-  // With the bot, the shot is of the first outcome screen it has read to the end.
+  // With the bot, the shot is of the first outcome screen it has read to the end, unless it
+  // waits for a log line.
   bool shot = false;
+  long long shot_at = -1;  // the frame of the log line's shot
+  long long f = 0;
+  const int sink = o.shot_on.empty() ? -1 : log_add_sink([&](LogLevel, std::string_view text) {
+    if (shot_at < 0 && text.find(o.shot_on) != std::string_view::npos) shot_at = f + o.shot_delay;
+  });
+  struct Unsink {
+    int id;
+    ~Unsink() { if (id >= 0) log_remove_sink(id); }
+  } unsink{sink};
   const long long frames = o.frames.value_or(shooting && !player ? 120 : -1);
   std::vector<PointerEvent> events;
   const auto wall_start = std::chrono::steady_clock::now();
   bool was_paused = false;
-  long long f = 0;
-  while ((frames < 0 || f < frames) && !(player && player->done())) {
+  while ((frames < 0 || f < frames) && !(player && player->done()) && !(shot && !o.shot_on.empty())) {
     events.clear();
     if (!host->pump_events(events)) break;
     if (host->paused() != was_paused) desktop::pause_openal_output(was_paused = host->paused());
@@ -148,7 +157,8 @@ int run_windowed(const Options& o, bot::Autoplay* player) {
     const float dt = host->advance(fixed ? headless::kFrameTime : 0);
     if (player) player->after_frame(dt);
     host->render_frame();
-    if (shooting && player && !shot && player->outcome_counted()) {
+    const bool moment = o.shot_on.empty() ? player && player->outcome_counted() : shot_at >= 0 && f >= shot_at;
+    if (shooting && !shot && moment) {
       if (!host->screenshot(o.screenshot)) {
         log_error("cannot write the screenshot " + o.screenshot);
         return 1;

@@ -347,6 +347,25 @@ TEST_F(PhysicsTest, CollidersBelowANewBodyJoinItAndTellTheBodyObject) {
   EXPECT_EQ(rec(a).collisions.size(), 1u);
 }
 
+// A body whose shape and kind change in one step must be in the simulation once, and leave it
+// whole when it goes: a ragdoll bone turned physical as a blast takes its figure's collider.
+TEST_F(PhysicsTest, ABodyChangingShapeAndKindAtOnceIsSimulatedOnce) {
+  floor();
+  headless::step(2);  // the floor joins at the first step's sync, and counts from the second
+  const int before = physics::stats().simulated;
+  ASSERT_EQ(before, 1);
+  SceneObject& bone = make("Bone", {{0, 2, 0}, {0.3f, 0.3f, 0.3f}, Kind::kinematic});
+  headless::step();
+  EXPECT_EQ(physics::stats().simulated, before + 1);
+  make("Part", {{0, 2.3f, 0}, {0.2f, 0.2f, 0.2f}}, &bone);  // the shape changes ...
+  bone.get_component<Rigidbody>()->is_kinematic = false;   // ... and so does its kind
+  headless::step();
+  EXPECT_EQ(physics::stats().simulated, before + 1);
+  destroy_now(bone);
+  headless::step();
+  EXPECT_EQ(physics::stats().simulated, before);
+}
+
 TEST_F(PhysicsTest, FreezesAndGravityFlag) {
   SceneObject& o = make("Body", {{0, 2, 0}, {1, 1, 1}, Kind::dynamic});
   auto& rb = *o.get_component<Rigidbody>();

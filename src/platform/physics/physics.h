@@ -177,6 +177,7 @@ struct Stats {
   int colliders = 0;       // in the world
   int touching_pairs = 0;  // after the last step
   int enters = 0;          // raised after the last step
+  int simulated = 0;       // objects the simulation itself holds after the last step (bodies and static boxes)
 };
 Stats stats();
 

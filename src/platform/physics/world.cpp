@@ -418,7 +418,11 @@ void World::wake_around(const btCollisionObject& obj) {
 void World::rebuild_body(int slot) {
   BodyRec& b = bodies_[slot];
   btRigidBody& rb = *b.rb;
-  if (b.in_world) world_->removeRigidBody(&rb);
+  // Out of the world while its shape changes: a field change in the same pass (kinematic, layer)
+  // must not put it back on its own, or it would be in twice and outlive its removal there.
+  const bool in_world = b.in_world;
+  if (in_world) world_->removeRigidBody(&rb);
+  b.in_world = false;
   b.solids.clear();
   for (int ci : b.attached)
     if (!colliders_[ci].trigger) b.solids.push_back(ci);
@@ -443,7 +447,8 @@ void World::rebuild_body(int slot) {
   b.shape_dirty = false;
   b.mass = -1;  // inertia follows the shape
   apply_body_fields(b);
-  if (b.in_world) {
+  b.in_world = in_world;
+  if (in_world) {
     world_->addRigidBody(&rb, group_of(b.layer), int(matrix[b.layer]));
     rb.activate(true);
   }
@@ -701,6 +706,7 @@ void World::write_back() {
     b.has_written = true;
   }
   stats.bodies = in_world;
+  stats.simulated = world_->getNumCollisionObjects();
 }
 
 }  // namespace tb::physics_detail
