@@ -139,12 +139,20 @@ bool armed(const OpponentController& o) {
   return held && held->canThrow && !in_flight(*held);
 }
 
+constexpr float kGangSpread = 6;  // world units round a blast's reach where its gang stands
+
 // Standing figures a blast of `range` round `at` would take.
 int caught(const Scene& scene, Vec3 at, float range) {
   int n = 0;
   for (OpponentController* o : all_of<OpponentController>(scene))
     if (on_feet(*o) && math::distance(middle(o->object()), at) <= range) ++n;
   return n;
+}
+
+// Worth a throw: it takes two at once, or the last of the gang round it.
+bool worth_a_blast(const Scene& scene, Vec3 at, float range) {
+  const int n = caught(scene, at, range);
+  return n >= 2 || (n == 1 && caught(scene, at, range + kGangSpread) == 1);
 }
 
 bool armed_box(const SceneObject& o) {
@@ -160,9 +168,9 @@ void set_pieces(const Scene& scene, const Camera& cam, std::vector<Target>& out)
     if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, who, at, 2, at, order});
   };
   for (explosion* x : all_of<explosion>(scene))
-    if (armed_box(x->object()) && caught(scene, x->transform().position(), x->range) >= 2) add(x, middle(x->object()), -1);
+    if (armed_box(x->object()) && worth_a_blast(scene, x->transform().position(), x->range)) add(x, middle(x->object()), -1);
   for (explosionNew* x : all_of<explosionNew>(scene))
-    if (armed_box(x->object()) && caught(scene, x->transform().position(), x->range) >= 2) add(x, middle(x->object()), -1);
+    if (armed_box(x->object()) && worth_a_blast(scene, x->transform().position(), x->range)) add(x, middle(x->object()), -1);
   for (TriggerExplosion* t : all_of<TriggerExplosion>(scene)) {
     const explosionNew* x = t->explosionPoint ? t->explosionPoint->object().get_component<explosionNew>() : nullptr;
     if (x && armed_box(t->object()) && caught(scene, x->transform().position(), x->range) >= 1) add(t, middle(t->object()), -1);

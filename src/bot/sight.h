@@ -45,7 +45,8 @@ bool boss_level();                  // the HUD's level label reads BOSS
 
 // On screen and standing, by rank and then nearest first: what flies at the player, opponents
 // with something in hand to throw, then the rest (the boss monster among them), with explosives
-// that would take two or more before them and barriers and the route's carrier after; the
+// that would take two or more (or the last of a gang) before them and barriers and the route's
+// carrier after; the
 // filling form reuses the caller's storage.
 void live_opponents(std::vector<Target>& out);
 std::vector<Target> live_opponents();

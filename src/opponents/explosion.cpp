@@ -1,6 +1,7 @@
 #include "opponents/explosion.h"
 
 #include <memory>
+#include <utility>
 
 #include "audio/sound_manager.h"
 #include "camera/main_camera.h"
@@ -156,6 +157,7 @@ void explosion::on_trigger_enter(BoxCollider& other) {
 }
 
 void explosion::Explode() {
+  if (std::exchange(spent_, true)) return;
   Fire(*this, 0.075f);
   ThrowWeaponController& w = weapon();
   for (BoxCollider* c : physics::overlap_sphere(transform().position(), range)) {
@@ -175,6 +177,7 @@ void explosionNew::on_trigger_enter(BoxCollider& other) {
 }
 
 void explosionNew::Explode() {
+  if (std::exchange(spent_, true)) return;
   Fire(*this, 0.05f);
   ThrowWeaponController& w = weapon();
   const bool walking = MoveThePlayer::OnRig().move;

@@ -23,6 +23,9 @@ class explosion : public Component {
 
   void on_trigger_enter(BoxCollider& other) override;
   void Explode();
+
+ private:
+  bool spent_ = false;
 };
 
 class explosionNew : public Component {
@@ -31,7 +34,10 @@ class explosionNew : public Component {
   float force = 5;
 
   void on_trigger_enter(BoxCollider& other) override;
-  void Explode();
+  void Explode();    // an ice block's call on a charge the weapon already set off does nothing
+
+ private:
+  bool spent_ = false;
 };
 
 // On an ice block: the explosive its breaking sets off.

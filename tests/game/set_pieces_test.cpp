@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "encounter_fixture.h"
+#include "platform/haptics/haptics.h"
 #include "opponents/explode_object.h"
 #include "opponents/explosion.h"
 #include "world/move_object.h"
@@ -184,6 +185,11 @@ TEST_F(SetPieces, AnIceBlockBreaksAndSetsOffTheBlastBehindIt) {
   EXPECT_FALSE(o.alive);
   run(1.4f);
   EXPECT_FALSE(block.transform().child(1).object().active_self()) << "the shards are cleared away";
+
+  // A charge already spent does not go off again when a second block calls on it.
+  const std::size_t rumbles = haptics::recorded().size();
+  charge.Explode();
+  EXPECT_EQ(haptics::recorded().size(), rumbles);
 }
 
 TEST_F(SetPieces, ABarrierHoldsTheWalkUntilTheWeaponBreaksIt) {
