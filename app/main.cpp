@@ -9,6 +9,7 @@
 #include "platform/log/log.h"
 #include "platform/prefs/prefs.h"
 #include "platform/random/random.h"
+#include "recording_header.h"
 #include "run.h"
 #include "validate.h"
 
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
     if (!apply_set_pref(kv)) return 2;
   if (o.print_prefs) return run_print_prefs();
   if (root.empty()) return no_content();
-  tb::random::seed(o.seed.value_or(1));
-  return tb::app::run_game(o);
+  // A replay brings its own seed and stored values; a recording writes down the ones it starts from.
+  unsigned seed = o.seed.value_or(1);
+  if (!o.replay.empty() && !tb::app::start_recorded_session(o.replay, seed)) return 1;
+  tb::random::seed(seed);
+  const std::string header = o.record.empty() ? "" : tb::app::recording_header(seed);
+  return tb::app::run_game(o, header);
 }

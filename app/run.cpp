@@ -49,19 +49,13 @@ void before_frame(const Options& o, long long frame) {
   input::recording_frame();
 }
 
-// Starts --record or --replay; false when the file cannot be used.
-bool start_input_file(const Options& o) {
-  if (!o.record.empty() && !input::start_recording(o.record)) {
+// Starts --record; a replay (started with its stored values before the game) gets its presses.
+bool start_input_file(const Options& o, const std::string& header) {
+  if (!o.record.empty() && !input::start_recording(o.record, header)) {
     log_error("cannot record to " + o.record);
     return false;
   }
-  if (!o.replay.empty()) {
-    if (!input::start_replay(o.replay)) {
-      log_error("cannot replay " + o.replay);
-      return false;
-    }
-    input::set_replay_press_handler(press_button);
-  }
+  if (!o.replay.empty()) input::set_replay_press_handler(press_button);
   return true;
 }
 
@@ -181,13 +175,13 @@ int run_windowed(const Options& o, bot::Autoplay* player) {
 
 }  // namespace
 
-int run_game(const Options& o) {
+int run_game(const Options& o, const std::string& record_header) {
   std::string error;
   if (!bot::open_start_scene(error)) {
     log_error(error);
     return 1;
   }
-  if (!start_input_file(o)) return 1;
+  if (!start_input_file(o, record_header)) return 1;
   const bool windowed = !o.headless && (has_display() || !o.screenshot.empty());
   std::unique_ptr<bot::Autoplay> player;
   if (o.autoplay) {

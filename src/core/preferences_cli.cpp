@@ -32,14 +32,20 @@ bool parse_whole(std::string_view text, T& out) {
 
 }  // namespace
 
-int run_print_prefs() {
+std::vector<std::string> stored_values() {
   Preferences progress;  // not in a scene: loads like the component's creation step
   progress.Load();
+  std::vector<std::string> out;
   for (const Preferences::Key& key : Preferences::Keys()) {
     std::string value = key.float_field ? float_text(progress.*key.float_field)
                                         : std::to_string(progress.*key.int_field);
-    tb::log_print(std::string(key.name) + "=" + value);
+    out.push_back(std::string(key.name) + "=" + value);
   }
+  return out;
+}
+
+int run_print_prefs() {
+  for (const std::string& line : stored_values()) tb::log_print(line);
   return 0;
 }
 

@@ -157,4 +157,57 @@ TEST_F(CommandLineTest, AReplayReportsTheTimeItPlayed) {
   EXPECT_NE(r.out.find(" sim_seconds=0.5"), std::string::npos) << r.out;
 }
 
+// A recording carries its seed and stored values: the bot's two levels, replayed into a fresh
+// store with no other option, end in the same state.
+TEST_F(CommandLineTest, ARecordedBotSessionReplaysAloneToTheSameState) {
+  const std::string rec = (dir / "bot.jsonl").string();
+  const std::filesystem::path played = dir / "played", replayed = dir / "replayed";
+  ASSERT_EQ(run("--headless --autoplay --levels 2 --seed 7 --set-pref cash=40 --record " + rec + " --data-dir " +
+                played.string() + " --state-out " + (dir / "a.json").string()).status, 0);
+  const Result r = run("--headless --replay " + rec + " --data-dir " + replayed.string() + " --state-out " +
+                       (dir / "b.json").string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto text = [](const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string a = text(dir / "a.json");
+  EXPECT_NE(a.find("\"level\": 2"), std::string::npos) << a;
+  EXPECT_EQ(text(dir / "b.json"), a);
+}
+
+TEST_F(CommandLineTest, ARecordingFromAnotherBuildOrWithABadHeaderIsRefused) {
+  const std::string rec = (dir / "run.jsonl").string();
+  ASSERT_EQ(run("--headless --frames 5 --record " + rec + " " + data()).status, 0);
+  std::ifstream in(rec);
+  std::string header, body, line;
+  std::getline(in, header);
+  while (std::getline(in, line)) body += line + "\n";
+  const std::string version = "\"version\":\"" TB_VERSION "\"";
+  ASSERT_NE(header.find(version), std::string::npos) << header;
+  auto with = [&](const std::string& find, const std::string& put) {
+    std::string h = header;
+    h.replace(h.find(find), find.size(), put);
+    return h + "\n" + body;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    const char* needle;
+  } cases[] = {
+      {"no header", body, "no header line"},
+      {"another build", with(version, "\"version\":\"0.0.1\""), "recorded by throwback 0.0.1"},
+      {"another format", with("\"recording\":2", "\"recording\":9"), "recording format 9"},
+      {"a bad seed", with("\"seed\":1", "\"seed\":-1"), "seed is not a number"},
+      {"a bad stored value", with("\"cash=0\"", "\"cash=lots\""), "cannot be restored"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(rec) << c.text;
+    const Result r = run("--headless --replay " + rec + " " + data());
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(rec + ":1: "), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.needle), std::string::npos) << c.what << "\n" << r.out;
+  }
+}
+
 }  // namespace

@@ -73,6 +73,7 @@ class Recorder : public Subsystem {
   void reset() override {
     stop();
     replay_.clear();
+    header_.clear();
     next_ = 0;
     replaying_ = false;
     handler_ = nullptr;
@@ -97,6 +98,7 @@ class Recorder : public Subsystem {
   long long recorded_ = 0;
   std::vector<std::string> presses_;
   std::vector<ReplayFrame> replay_;
+  std::string header_;
   std::size_t next_ = 0;
   bool replaying_ = false;
   PressHandler handler_;
@@ -115,7 +117,7 @@ bool parse_action(const std::string& s, PointerAction& out) {
 
 }  // namespace
 
-bool start_recording(const std::string& path) {
+bool start_recording(const std::string& path, const std::string& header) {
   Recorder& r = Recorder::get();
   r.stop();
   auto file = std::make_unique<std::ofstream>(path, std::ios::trunc);
@@ -123,6 +125,7 @@ bool start_recording(const std::string& path) {
     log_error("record: cannot write " + path);
     return false;
   }
+  if (!header.empty()) *file << header << '\n';
   r.out_ = std::move(file);
   r.path_ = path;
   return true;
@@ -148,6 +151,7 @@ bool start_replay_text(std::string_view recording, const std::string& path) {
   Recorder& r = Recorder::get();
   std::istringstream in{std::string(recording)};
   std::vector<ReplayFrame> frames;
+  std::string header;
   std::string text;
   for (int line_no = 1; std::getline(in, text); ++line_no) {
     if (text.empty()) continue;
@@ -156,6 +160,10 @@ bool start_replay_text(std::string_view recording, const std::string& path) {
       return false;
     };
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (line_no == 1 && j.is_object() && j.contains("recording")) {
+      header = text;
+      continue;
+    }
     if (!j.is_object() || !j.contains("frame") || !j["frame"].is_number_integer()) return fail("not a frame line");
     const long long frame = j["frame"].get<long long>();
     if (frame < 0 || frame < (long long)frames.size() - 1) return fail("frames out of order");
@@ -190,6 +198,7 @@ bool start_replay_text(std::string_view recording, const std::string& path) {
     }
   }
   r.replay_ = std::move(frames);
+  r.header_ = std::move(header);
   r.next_ = 0;
   r.replaying_ = true;
   return true;
@@ -205,6 +214,7 @@ void recording_frame() {
 }
 
 bool stop_recording() { return Recorder::get().stop(); }
+const std::string& replay_header() { return Recorder::get().header_; }
 bool is_recording() { return bool(Recorder::get().out_); }
 bool is_replaying() { return Recorder::get().replaying_; }
 bool replay_finished() {

@@ -8,13 +8,18 @@
 //        latch, so with the same seed and fixed frame time the run repeats exactly; "touches" is
 //        for reading only. Call recording_frame() once before every engine().frame().
 //        Recording and replay end at engine().reset(); a replay past its last line does nothing.
+//        A first line holding the key "recording" is the file's header: what else shapes the run,
+//        written by whoever records (the app: version, seed, stored values) and handed back on
+//        replay; the input layer neither reads nor needs it.
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace tb::input {
 
-bool start_recording(const std::string& path);  // truncates the file; false when it cannot open it
+// Truncates the file and writes `header` (a JSON object with "recording", or empty for none) as
+// its first line; false when it cannot open it.
+bool start_recording(const std::string& path, const std::string& header = "");
 bool start_replay(const std::string& path);     // reads it whole; false when unreadable or malformed
 // The same from text already read; `path` names it in error lines.
 bool start_replay_text(std::string_view recording, const std::string& path);
@@ -23,6 +28,7 @@ bool stop_recording();                           // flush and close the file; fa
 bool is_recording();
 bool is_replaying();
 bool replay_finished();                          // every recorded frame has been pushed
+const std::string& replay_header();              // the replay's header line, or empty
 
 void record_press(const std::string& button);    // a button the app pressed by name this frame
 using PressHandler = std::function<void(const std::string& button)>;
