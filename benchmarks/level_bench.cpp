@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "resident.h"
 #include "bot/bot.h"
 #include "bot/headless_play.h"
 #include "bot/sight.h"
@@ -58,17 +59,6 @@ using Clock = std::chrono::steady_clock;
 using tb::bot::Autoplay;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double rss_mb() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  double kb = 0;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
-  std::fclose(f);
-  return kb / 1024.0;
-}
 
 // The app's start-up from a fresh data directory: seed 1, the start scene, a bot for one level,
 // or for the boss that follows the fifth level.
@@ -205,7 +195,7 @@ void BM_LevelSteadyAllocs(benchmark::State& state) {
       state.SkipWithError("the level does not start");
       return;
     }
-    rss = std::max(rss, rss_mb());
+    rss = std::max(rss, tb::bench::resident_kb() / 1024.0);
     const auto t0 = Clock::now();
     const long long before = g_news.load(std::memory_order_relaxed);
     int f = 0;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "resident.h"
 #include "bot/headless_play.h"
 #include "platform/content/content.h"
 #include "platform/headless/driver.h"
@@ -28,17 +29,6 @@
 namespace {
 
 using namespace tb;
-
-double rss_kb() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  double kb = 0;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atof(line + 6);
-  std::fclose(f);
-  return kb;
-}
 
 double heap_kb() {
   const struct mallinfo2 m = mallinfo2();
@@ -84,15 +74,15 @@ void BM_ReloadPlayScene(benchmark::State& state) {
   double seconds = 0, rss0 = 0, rss1 = 0, heap0 = 0, heap1 = 0;
   for (auto _ : state) {
     if (!ok) break;
-    rss0 = rss_kb();
+    rss0 = tb::bench::resident_kb();
     heap0 = heap_kb();
     const auto t0 = std::chrono::steady_clock::now();
     for (long i = 1; ok && i <= reloads; ++i) {
       ok = cycle();
-      if (i % 1000 == 0) std::fprintf(stderr, "reload %ld: rss %.0f kB, heap %.0f kB\n", i, rss_kb(), heap_kb());
+      if (i % 1000 == 0) std::fprintf(stderr, "reload %ld: rss %.0f kB, heap %.0f kB\n", i, tb::bench::resident_kb(), heap_kb());
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    rss1 = rss_kb();
+    rss1 = tb::bench::resident_kb();
     heap1 = heap_kb();
     state.SetIterationTime(seconds);
   }
