@@ -160,6 +160,41 @@ bool armed_box(const SceneObject& o) {
   return box && box->enabled() && o.active_in_hierarchy();
 }
 
+// Nothing solid within `reach` below or above the line from `from` to `to`: the spinning hammer
+// would not be turned back on the way. Triggers do not stop it.
+bool clear_line(Vec3 from, Vec3 to, float reach) {
+  const Vec3 d = to - from;
+  const float len = math::magnitude(d);
+  if (len < 1e-3f) return true;
+  RaycastHit hit;
+  for (float dy : {0.0f, -reach, reach, -reach * 0.5f, reach * 0.5f})
+    if (physics::raycast(from + Vec3(0, dy, 0), d / len, len - 0.1f, kAllLayers, hit, true)) return false;
+  return true;
+}
+
+// How far the spinning hammer's box reaches round its middle: half its diagonal.
+float hammer_reach(const ThrowWeaponController& w) {
+  const BoxCollider* box = w.object().get_component<BoxCollider>();
+  return box ? 0.5f * math::magnitude(box->size * w.transform().lossy_scale()) : 0.5f;
+}
+
+// Where to strike a set piece: its box's middle, else the first point up or down it that the
+// hammer reaches without meeting a beam, a post or a crate on the way.
+Vec3 strike_point(const SceneObject& piece) {
+  const Vec3 mid = middle(piece);
+  const BoxCollider* box = piece.get_component<BoxCollider>();
+  ThrowWeaponController* w = ThrowWeaponController::Instance().get();
+  if (!box || !w) return mid;
+  const Vec3 from = w->transform().position();
+  const float half = 0.5f * box->size.y * piece.transform().lossy_scale().y;
+  const float reach = hammer_reach(*w);
+  for (float f : {0.0f, 0.4f, 0.75f, -0.4f}) {
+    const Vec3 p = mid + Vec3(0, f * half, 0);
+    if (clear_line(from, p, reach)) return p;
+  }
+  return mid;
+}
+
 // A player throws at what the eye tells is worth it: an explosive amid a crowd, an ice block with
 // a figure behind it, the barrier in the way, the carrier at the end.
 void set_pieces(const Scene& scene, const Camera& cam, std::vector<Target>& out) {
@@ -168,15 +203,15 @@ void set_pieces(const Scene& scene, const Camera& cam, std::vector<Target>& out)
     if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, who, at, 2, at, order});
   };
   for (explosion* x : all_of<explosion>(scene))
-    if (armed_box(x->object()) && worth_a_blast(scene, x->transform().position(), x->range)) add(x, middle(x->object()), -1);
+    if (armed_box(x->object()) && worth_a_blast(scene, x->transform().position(), x->range)) add(x, strike_point(x->object()), -1);
   for (explosionNew* x : all_of<explosionNew>(scene))
-    if (armed_box(x->object()) && worth_a_blast(scene, x->transform().position(), x->range)) add(x, middle(x->object()), -1);
+    if (armed_box(x->object()) && worth_a_blast(scene, x->transform().position(), x->range)) add(x, strike_point(x->object()), -1);
   for (TriggerExplosion* t : all_of<TriggerExplosion>(scene)) {
     const explosionNew* x = t->explosionPoint ? t->explosionPoint->object().get_component<explosionNew>() : nullptr;
-    if (x && armed_box(t->object()) && caught(scene, x->transform().position(), x->range) >= 1) add(t, middle(t->object()), -1);
+    if (x && armed_box(t->object()) && caught(scene, x->transform().position(), x->range) >= 1) add(t, strike_point(t->object()), -1);
   }
   for (DestroyTriggerScript* d : all_of<DestroyTriggerScript>(scene))
-    if (armed_box(d->object())) add(d, middle(d->object()), 1);
+    if (armed_box(d->object())) add(d, strike_point(d->object()), 1);
   for (MoveObject* m : all_of<MoveObject>(scene)) {
     if (m->enabled() || m->score > 0 || !m->object().active_in_hierarchy()) continue;
     for (BoxCollider* c : physics::colliders_in_children(m->object()))
