@@ -11,6 +11,7 @@
 #include "platform/random/random.h"
 #include "recording_header.h"
 #include "run.h"
+#include "sweep.h"
 #include "validate.h"
 
 int main(int argc, char** argv) {
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
   if (!root.empty()) tb::content::set_root(root);
   if (o.validate) return root.empty() ? no_content() : tb::app::validate_content(root);
   if (!o.dump_scene.empty()) return root.empty() ? no_content() : tb::content::dump_scene(o.dump_scene);
+  // Each sweep run has a fresh store of its own: the sweep never touches --data-dir's.
+  if (o.sweep) return root.empty() ? no_content() : tb::app::run_sweep(o);
   if (!o.data_dir.empty()) tb::prefs::set_data_dir(o.data_dir);
   for (const std::string& kv : o.set_prefs)
     if (!apply_set_pref(kv)) return 2;

@@ -34,7 +34,12 @@ const char* usage() {
          "  --replay FILE             play a recorded input file back\n"
          "  --autoplay                let the bot play\n"
          "  --levels N                levels the bot attempts (default 5)\n"
-         "  --seed S                  seed of the random numbers\n";
+         "  --seed S                  seed of the random numbers\n"
+         "  --sweep                   the bot plays every level and boss from a typical start, on several seeds,\n"
+         "                            and prints a line per level (--levels N: the first N only)\n"
+         "  --seeds N                 with --sweep: seeds per level, from --seed on (default 8)\n"
+         "  --jobs J                  with --sweep: runs at once, each a process (default one per core)\n"
+         "  --sweep-out FILE          with --sweep: the chart of the lines, as PNG (default sweep.png)\n";
 }
 
 Options parse(int argc, char** argv, std::string& error) {
@@ -50,11 +55,11 @@ Options parse(int argc, char** argv, std::string& error) {
       return true;
     };
     // Out of range is refused rather than cut down to something else.
-    auto number = [&](long long& out, long long max = std::numeric_limits<long long>::max()) {
+    auto number = [&](long long& out, long long max = std::numeric_limits<long long>::max(), long long min = 0) {
       std::string v;
       if (!value(v)) return false;
-      if (!to_ll(v, out) || out < 0 || out > max) {
-        error = arg + " needs a whole number from 0 to " + std::to_string(max) + ", not '" + v + "'";
+      if (!to_ll(v, out) || out < min || out > max) {
+        error = arg + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", not '" + v + "'";
         return false;
       }
       return true;
@@ -96,13 +101,18 @@ Options parse(int argc, char** argv, std::string& error) {
     else if (arg == "--record") { if (!value(o.record)) return o; }
     else if (arg == "--replay") { if (!value(o.replay)) return o; }
     else if (arg == "--autoplay") o.autoplay = true;
-    else if (arg == "--levels") { if (!number(n, std::numeric_limits<int>::max())) return o; o.levels = int(n); }
+    else if (arg == "--levels") { if (!number(n, std::numeric_limits<int>::max())) return o; o.levels = int(n); o.levels_set = true; }
     else if (arg == "--seed") { if (!number(n, std::numeric_limits<std::uint32_t>::max())) return o; o.seed = unsigned(n); }
+    else if (arg == "--sweep") o.sweep = true;
+    else if (arg == "--seeds") { if (!number(n, 100000, 1)) return o; o.seeds = int(n); }
+    else if (arg == "--jobs") { if (!number(n, 1024, 1)) return o; o.jobs = int(n); }
+    else if (arg == "--sweep-out") { if (!value(o.sweep_out)) return o; }
     else {
       error = "unknown option '" + arg + "'";
       return o;
     }
   }
+  if (!o.sweep && (o.seeds || o.jobs || !o.sweep_out.empty())) error = "--seeds, --jobs and --sweep-out go with --sweep";
   return o;
 }
 

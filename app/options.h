@@ -32,7 +32,12 @@ struct Options {
   std::string replay;
   bool autoplay = false;
   int levels = 5;
+  bool levels_set = false;                  // --levels was given (the sweep's default is all)
   std::optional<unsigned> seed;
+  bool sweep = false;                       // the difficulty sweep over the campaign
+  std::optional<int> seeds;                 // its seeds per level (default 8)
+  std::optional<int> jobs;                  // its runs at once (default one per core)
+  std::string sweep_out;                    // its chart (default sweep.png)
 };
 
 // Parses argv; on a bad command line sets error to a one-line reason.
