@@ -55,7 +55,9 @@ Node helicopter() {
       .child(prim("Cabin", "sphere", "heli_body", {0, 1.65f, 0}, {2.3f, 1.9f, 3.1f}))
       .child(prim("Stripe", "cube", "heli_stripe", {0, 1.35f, -0.1f}, {2.2f, 0.28f, 2.3f}))
       .child(prim("Glass", "sphere", "heli_glass", {0, 1.95f, 0.95f}, {1.7f, 1.25f, 1.5f}))
-      .child(prim("Boom", "cube", "heli_body", {0, 1.95f, -2.9f}, {0.45f, 0.45f, 3.4f}))
+      // A round boom reads as one from any side; a box seen edge-on is a flat strip.
+      .child(prim("Boom", "cylinder", "heli_body", {0, 1.95f, -2.9f}, {0.42f, 1.7f, 0.42f}, {90, 0, 0}))
+      .child(prim("BoomTip", "sphere", "heli_body", {0, 1.95f, -4.6f}, {0.42f, 0.42f, 0.42f}))
       .child(prim("Fin", "cube", "heli_stripe", {0, 2.5f, -4.45f}, {0.14f, 1.2f, 0.8f}, {-15, 0, 0}))
       .child(prim("Stabiliser", "cube", "heli_body", {0, 2.0f, -4.2f}, {1.4f, 0.08f, 0.45f}))
       .child(prim("Mast", "cylinder", "heli_metal", {0, 2.75f, 0}, {0.22f, 0.28f, 0.22f}))
@@ -102,10 +104,15 @@ J finish_line() {
     civRefs.push_back("FinishLine/Civilians/Civilian" + std::to_string(i));
   }
 
-  const V3 camAt{-5, 5.5f, 3};
+  // High over the finish, looking down the helicopter's length: the whole machine and the
+  // civilians running to it are in view, and no level geometry reaches up near the lens. The lens
+  // shakes once as the view cuts in, with the rotor starting.
+  const V3 camAt{0.5f, 13, 1};
+  Node lens("Lens");
+  lens.comp("Camera", {{"fov", 60.0f}, {"depth", 5.0f}})
+      .comp("CameraShake", {{"duration", 0.35f}, {"magnitude", 0.2f}, {"smoothTime", 0.06f}});
   Node cam("HeleCam");
-  cam.active(false).pos(camAt).euler(look_euler(camAt, {heli.x, heli.y + 3, heli.z}))
-      .comp("Camera", {{"fov", 55.0f}, {"depth", 5.0f}});
+  cam.active(false).pos(camAt).euler(look_euler(camAt, {heli.x, heli.y + 3.5f, heli.z})).child(std::move(lens));
 
   Node heliCopy("Helicopter");
   heliCopy.pos(heli).euler({0, -25, 0});

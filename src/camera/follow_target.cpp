@@ -28,4 +28,13 @@ void FollowTarget::on_disable() {
   transform().set_rotation(initalRotation);
 }
 
+TB_COMPONENT(FollowTargetGeneric) {
+  t.field("target", &FollowTargetGeneric::target, required);
+  t.field("offset", &FollowTargetGeneric::offset);
+}
+
+void FollowTargetGeneric::on_enable() { offset = transform().position() - target->transform().position(); }
+
+void FollowTargetGeneric::on_late_update() { transform().set_position(target->transform().position() + offset); }
+
 }  // namespace tb

@@ -1,6 +1,7 @@
 #pragma once
 // FollowTarget: keeps its object rigidly at the offset it had from `target` when enabled, after
 // every frame's updates, and puts it back to its enable-time pose when disabled.
+// FollowTargetGeneric: the same follow, without the snap-back.
 // Notes: the snap-back runs only for a real change from enabled to disabled after a StartMove,
 //        so disabling a follower that never started leaves its object where it is.
 #include "platform/scene/scene.h"
@@ -20,6 +21,15 @@ class FollowTarget : public Component {
   void on_enable() override { StartMove(); }
   void on_late_update() override;
   void on_disable() override;
+};
+
+class FollowTargetGeneric : public Component {
+ public:
+  ObjectRef target;     // the object followed (authored)
+  Vec3 offset{0};       // own world position minus target's, taken at every enable
+
+  void on_enable() override;
+  void on_late_update() override;
 };
 
 }  // namespace tb

@@ -132,6 +132,8 @@ void GameManager::on_start() {
     Show(ui.homeScreen);
     if (missing) Show(ui.mainMenu);
     if (currentLevel) Show(refs.homeScreenCutScene);
+    // The cut scene clears the HUD; the shop wants the cash in view, as after a level.
+    ui.CashPanel().set_active(true);
     flow_links::lock_weapon();
     return;
   }

@@ -46,6 +46,7 @@ TB_COMPONENT(OpponentController) {
   t.field("myTrigger", &OpponentController::myTrigger);
   t.field("moveTowardsPlayer", &OpponentController::moveTowardsPlayer);
   t.field("moveSpeed", &OpponentController::moveSpeed);
+  t.field("strikeDistance", &OpponentController::strikeDistance);
   t.field("standing", &OpponentController::standing);
   t.field("alive", &OpponentController::alive);
   t.field("forcePoint", &OpponentController::forcePoint);
@@ -154,6 +155,15 @@ void OpponentController::on_update() {
   Transform& self = transform();
   const Vec3 here = self.position();
   const Vec3 goal{target->position().x, here.y, target->position().z};
+  // Within arm's length the fighter stands and strikes rather than walking into the player.
+  if (strikeDistance > 0 && math::distance(here, goal) <= strikeDistance) {
+    moveTowardsPlayer = false;
+    if (Animator* a = animator()) {
+      a->set_bool("walk", false);
+      a->set_trigger("attack");
+    }
+    return;
+  }
   self.set_position(math::move_towards(here, goal, moveSpeed * time::delta()));
   if (math::distance(self.position(), target->position()) < 0.1f) moveTowardsPlayer = false;
   const Vec3 player = ReferenceManager::Instance()->FPS->position();

@@ -32,6 +32,9 @@ class OpponentController : public Component {
   ObjectRef myTrigger;
   bool moveTowardsPlayer = false;
   float moveSpeed = 5;
+  // Above 0, a fighter walking at the player stops this far from him (on the ground) and strikes
+  // from there, as the contact with the player's trigger would make it; 0 walks on into contact.
+  float strikeDistance = 0;
   bool standing = true;
   Ref<Transform> target;          // the player rig
   bool alive = true;

@@ -2,6 +2,7 @@
 #include "ui/ui_manager.h"
 
 #include <string>
+#include <utility>
 
 #include "core/preferences.h"
 #include "flow/game_manager.h"
@@ -135,6 +136,21 @@ TB_COMPONENT(TutorialReferences) {
   t.field("handsAndGesture", &TutorialReferences::handsAndGesture, required);
   t.field("holdAndDrag", &TutorialReferences::holdAndDrag, required);
   t.field("release", &TutorialReferences::release, required);
+  t.field("gesture", &TutorialReferences::gesture);
+}
+
+void TutorialReferences::on_update() {
+  // Restarted from rest whenever it is not running: a kill of every tween (the cut scene's)
+  // may stop it mid-drag.
+  if (gesture_ || !handsAndGesture->active_in_hierarchy()) return;
+  Transform& hand = handsAndGesture->transform();
+  if (!std::exchange(rested_, true)) rest_ = hand.local_position();
+  hand.set_local_position(rest_);
+  gesture_ = Tween::local_move(hand, rest_ + gesture, 0.9f)
+                 .set_ease(Ease::in_out_sine)
+                 .set_loops(-1, LoopType::yoyo)
+                 .set_unscaled()
+                 .set_link(*this);
 }
 
 void Sliders::on_enable() {

@@ -73,12 +73,21 @@ class UiManager : public Singleten<UiManager> {
   void ColourHealthBar(Color c);
 };
 
-// The three hints of the tutorial overlay; it opens with the first two shown.
+// The three hints of the tutorial overlay; it opens with the first two shown. While the hand
+// shows it drags to and fro on real time, since the overlay opens with game time stopped.
 class TutorialReferences : public Component {
  public:
   ObjectRef handsAndGesture;
   ObjectRef holdAndDrag;
   ObjectRef release;
+  Vec3 gesture{-260, 140, 0};  // the hand's drag, in its local units
+
+  void on_update() override;
+
+ private:
+  Tween gesture_;
+  Vec3 rest_{0};
+  bool rested_ = false;
 };
 
 // Binds a slider to the focus of the main camera's depth-of-field effect.

@@ -4,6 +4,8 @@
 //   "ThrowWeapon"        -> InitiateMovement (the weapon leaves the hand)
 //   "PauseMovementOfFPS" -> PauseFPSMovement (the rig's path follower stops)
 //   "Slomo"              -> nothing
+// PlayerAnimationEvents1: the same for a rig whose `Hammer` carries a HammerController; only
+// "ThrowWeapon" reaches it, and the path follower keeps running.
 #include "platform/scene/scene.h"
 
 namespace tb {
@@ -15,6 +17,16 @@ class PlayerAnimationEvents : public Component {
 
   void ThrowWeapon();
   void PauseMovementOfFPS();
+  void Slomo() {}
+};
+
+class PlayerAnimationEvents1 : public Component {
+ public:
+  Ref<Transform> Hammer;        // the hammer object, carrying the HammerController
+  Ref<Transform> WeaponHolder;  // read by nothing
+
+  void ThrowWeapon();
+  void PauseMovementOfFPS();    // a diagnostic line only
   void Slomo() {}
 };
 

@@ -203,6 +203,8 @@ void ThrowWeaponController::PullWeaponBack() {
     once8 = false;
     weapon_links::stop(Sound::HammerThrow);
     weapon_links::play(Sound::pullHammerBack);
+    // The hand opens for the catch as the hammer comes in, not while it is still far out.
+    characterAnimator->set_trigger("catch");
   }
   if (d <= 1.5f && once3) {
     once3 = false;

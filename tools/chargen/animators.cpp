@@ -355,9 +355,34 @@ J monster_controller() {
                                 {"transitions", J::array()}}})}};
 }
 
+// The flying cash's burst: the notes spring out of the collect button to a ring, bounce to rest,
+// and the end hands them to AnimateCash, which sends them to the cash panel.
+J cash_burst_controller() {
+  const V2 spots[] = {{-190, 150}, {0, 230}, {190, 140}, {-250, -20}, {240, 10}, {-140, -170}, {130, -190}, {10, -60}};
+  constexpr float kOut = 0.3f, kRest = 0.55f, kEnd = 0.6f;
+  J tracks = J::array();
+  for (int i = 0; i < 8; ++i) {
+    const V2 s = spots[i];
+    const std::string joint = "Note" + std::to_string(i);
+    const float late = 0.02f * float(i);  // each a moment after the last, so they fan out
+    Keys at = {{0, {0, 0, 0}}}, size = {{0, {0.2f, 0.2f, 1}}};
+    if (late > 0) at.push_back({late, {0, 0, 0}}), size.push_back({late, {0.2f, 0.2f, 1}});
+    at.insert(at.end(), {{kOut + late * 0.5f, {s.x * 1.12f, s.y * 1.12f, 0}}, {kRest, {s.x, s.y, 0}}, {kEnd, {s.x, s.y, 0}}});
+    size.insert(size.end(), {{kOut + late * 0.5f, {1.2f, 1.2f, 1}}, {kRest, {1, 1, 1}}, {kEnd, {1, 1, 1}}});
+    tracks.push_back({{"joint", joint}, {"position", keys(at)}, {"scale", keys(size)}});
+  }
+  J clip = {{"length", kEnd}, {"tracks", tracks}, {"events", J::array({{{"time", kEnd - 0.02f}, {"method", "AnimateTheCash"}}})}};
+  J states = J::array({{{"name", "burst"}, {"clip", "burst"}, {"loop", false}}});
+  return {{"parameters", J::array()},
+          {"clips", {{"burst", clip}}},
+          {"layers", J::array({{{"name", "Base"}, {"weight", 1}, {"default", "burst"}, {"states", states},
+                                {"transitions", J::array()}}})}};
+}
+
 }  // namespace
 
 void build_animators(Output& out) {
+  out.json("animators/cash_burst.json", cash_burst_controller());
   out.json("animators/simple.json", controller(punch(), false));
   out.json("animators/baseball.json", controller(swing(), false));
   out.json("animators/throw_objects.json", controller(punch(), true));

@@ -8,6 +8,8 @@ namespace tbgen {
 namespace {
 
 constexpr int kOpponentLayer = 11, kCivilianLayer = 22;
+// Where a fighter walking at the player stops to strike: clear of his body as the view shows it.
+constexpr float kStrikeDistance = 1.6f;
 using kit::bone;
 using kit::kHipHeight;
 using kit::mat;
@@ -286,6 +288,7 @@ Node opponent(const Kind& k) {
   body_box(n, k.girth);
   n.comp("OpponentController", {{"opponentType", "Simple"},
                                 {"opponentCat", k.cat},
+                                {"strikeDistance", kStrikeDistance},
                                 {"myTrigger", r + "/Trigger"},
                                 {"forcePoint", hips},
                                 {"weaponHolder", hips + "/Spine/ArmR/weaponHolder"},
@@ -343,6 +346,15 @@ Node carrier_boss() {
   return n;
 }
 
+// A figure of the home screen's cut scene: the skeleton with its ragdoll bones (kinematic while
+// the animator poses them) and the body, with no part in the fight.
+Node cast_member(const Kind& k) {
+  Node n(k.name);
+  n.layer(kCivilianLayer).comp("Animator", {{"controller", "simple"}});
+  n.child(skeleton(k, k.name, kCivilianLayer)).child(skin(k, k.name, kCivilianLayer));
+  return n;
+}
+
 }  // namespace
 
 std::vector<std::string> character_templates() {
@@ -357,6 +369,12 @@ void build_characters(Output& out) {
   for (const Kind& k : kinds())
     out.json("resources/Characters/" + k.name + ".json", (k.cat.empty() ? civilian(k) : opponent(k)).to_json());
   out.json("resources/Characters/CarrierBoss.json", carrier_boss().to_json());
+  Kind villain{"CutVillain", "", {"charcoal", "black", "skin_tan", "black", "black", "ink", "red"}};
+  villain.girth = 1.3f, villain.hair = false, villain.shades = true, villain.chest = true;
+  Kind girl{"CutGirl", "", {"pastel_pink", "denim", "skin", "blonde", "sneaker", "ink", "white"}};
+  girl.girth = 0.85f;
+  out.json("resources/Characters/CutVillain.json", cast_member(villain).to_json());
+  out.json("resources/Characters/CutGirl.json", cast_member(girl).to_json());
 }
 
 void build_character_content(Output& out) {

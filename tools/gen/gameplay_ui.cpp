@@ -23,10 +23,6 @@ Node hud() {
   Node level = panel("LevelPill", at(kTop, {-20, -kMargin}, {330, 130}), kGlass, 65);
   level.child(label("levelText", stretch(), "LEVEL 1", 64));
 
-  Node cash = panel("CashPanel", at(kTopRight, {-kMargin, -kMargin}, {290, 130}), kGlass, 65);
-  cash.child(icon("Coin", centered(kLeft, {62, 0}, {84, 84}), "icon_coin"))
-      .child(label("cashText", at(kRight, {-36, 0}, {170, 110}), "0", 64, kWhite, "middle_right"));
-
   Node restart = button("restartBtn", at(kTopLeft, {kMargin, -kMargin}, {kTouch, kTouch}), kOrange, "", 0, GM,
                         "LevelRetry", "float", 0.0f);
   restart.active(false).child(icon("Icon", stretch(18), "icon_restart"));
@@ -42,8 +38,10 @@ Node hud() {
   Node health = panel("HealthBar", centered(kTop, {30, -kMargin - 200}, {600, 76}), kGlass, 38);
   health.active(false).child(std::move(filler)).child(std::move(enemies));
 
+  // Drawn where the aim point projects, so the hammer flies to what the crosshair covers.
   Node cross = panel("aimIdleImg", centered(kCenter, {0, 80}, {34, 34}), kWhite, 17);
   cross.active(false)
+      .comp("FollowWorldPoint", {{"target", "FPS/fps_Holder/Aim"}, {"aim_Y_offset", 0.0f}})
       .child(panel("Up", centered(kCenter, {0, 46}, {12, 36}), kWhite, 6))
       .child(panel("Down", centered(kCenter, {0, -46}, {12, 36}), kWhite, 6))
       .child(panel("Left", centered(kCenter, {-46, 0}, {36, 12}), kWhite, 6))
@@ -52,19 +50,84 @@ Node hud() {
   aim.child(std::move(cross));
 
   Node other = screen("otherUi", true);
-  other.child(std::move(level)).child(std::move(cash)).child(std::move(restart)).child(std::move(health))
-      .child(std::move(aim));
+  other.child(std::move(level)).child(std::move(restart)).child(std::move(health)).child(std::move(aim));
   return other;
 }
 
+// The cash panel sits on the canvas itself, over the end screens, where the flying cash lands.
+Node cash_panel() {
+  Node cash = panel("CashPanel", at(kTopRight, {-kMargin, -kMargin}, {290, 130}), kGlass, 65);
+  cash.child(icon("Coin", centered(kLeft, {62, 0}, {84, 84}), "icon_coin"))
+      .child(label("cashText", at(kRight, {-36, 0}, {170, 110}), "0", 64, kWhite, "middle_right"));
+  return cash;
+}
+
+// The progress map: the pictures of this stretch and the next beside six stage bars (five levels
+// and the boss) over grey tracks, with the arrow and the boss's head that point at the current one.
+Node progress_map() {
+  auto picture = [](const std::string& name, float x, const std::string& sprite, const std::string& caption) {
+    Node frame = panel(name + "Frame", centered(kCenter, {x, 16}, {164, 108}), kWhite, 22);
+    Node pic = icon(name, centered(kCenter, {x, 16}, {150, 94}), sprite);
+    Node cap = label(name + "Caption", centered(kCenter, {x, -72}, {170, 44}), caption, 30, kGold);
+    return std::vector<Node>{std::move(frame), std::move(pic), std::move(cap)};
+  };
+  Node tracks = ui("Tracks", centered(kCenter, {0, -30}, {620, 50}));
+  Node bars = ui("statusBars", centered(kCenter, {0, -30}, {620, 50}));
+  Node marks = ui("Marks", centered(kCenter, {0, -76}, {620, 40}));
+  for (int i = 0; i < 6; ++i) {
+    const float x = -262.5f + 105.0f * float(i);
+    const std::string n = std::to_string(i + 1);
+    J track = image(kWhite, false, 0, false, false);
+    track["sprite"] = "bar_grey";
+    tracks.child(ui("Track" + n, centered(kCenter, {x, 0}, {92, 38})).comp("Image", track));
+    J bar = image(kWhite, false, 0, false, false);
+    bar["sprite"] = "bar_grey";
+    bar["fill_method"] = "horizontal";
+    bars.child(ui("Stage" + n, centered(kCenter, {x, 0}, {92, 38})).comp("Image", bar));
+    marks.child(label("Mark" + n, centered(kCenter, {x, 0}, {100, 40}), i == 5 ? "BOSS" : n, 28, i == 5 ? kRed : kWhite));
+  }
+  Node arrow = icon("arrow", centered(kCenter, {-262.5f, 90}, {58, 68}), "pointer_arrow");
+  Node head = icon("head", centered(kCenter, {262.5f, 90}, {84, 84}), "pointer_boss");
+  head.active(false);
+  Node map = panel("Map", centered(kTop, {0, -470}, {1000, 240}), kGlass, 50);
+  for (Node& n : picture("currentLevelRender", -405, "world_park", "NOW")) map.child(std::move(n));
+  for (Node& n : picture("nextLevelRender", 405, "world_canyon", "NEXT")) map.child(std::move(n));
+  map.child(std::move(tracks)).child(std::move(bars)).child(std::move(marks)).child(std::move(arrow)).child(std::move(head));
+  return map;
+}
+
+// Sound on or off: the switch shows the control that matches what the bank is doing.
+Node sound_switch() {
+  const std::string self = "Canvas/homeScreen/SoundSwitch/";
+  Node on = button("SoundOn", stretch(), kBlue, "", 0, "SoundManager", "MuteAll");
+  on.child(icon("Icon", stretch(20), "icon_sound_on"));
+  Node off = button("SoundOff", stretch(), kGrey, "", 0, "SoundManager", "UnMuteAll");
+  off.active(false).child(icon("Icon", stretch(20), "icon_sound_off"));
+  Node sw = ui("SoundSwitch", at(kTopLeft, {kMargin, -kMargin}, {kTouch, kTouch}));
+  sw.comp("SoundSwitch", {{"soundOn", self + "SoundOn"}, {"soundOff", self + "SoundOff"}}).child(std::move(on)).child(std::move(off));
+  return sw;
+}
+
 Node home() {
-  Node title = label("Title", centered(kTop, {0, -320}, {1040, 200}), "THROWBACK", 160, kGold);
-  Node ribbon = panel("Ribbon", centered(kTop, {0, -455}, {620, 96}), kPink, 48);
-  ribbon.child(label("Caption", stretch(), "AIM \u00b7 THROW \u00b7 SMASH", 46));
+  Node title = label("Title", centered(kTop, {0, -250}, {1040, 150}), "THROWBACK", 124, kGold);
   Node play = button("tapToPlay", centered(kBottom, {0, 720}, {620, 190}), kGreen, "PLAY", 120, GM,
                      "LoadFromTopToPlayBtn", "control");
   play.field("Image", "shine", true);
-  return screen("homeScreen", false).child(std::move(title)).child(std::move(ribbon)).child(std::move(play));
+  const std::string map = "Canvas/homeScreen/Map/";
+  Node home = screen("homeScreen", false);
+  home.comp("HomeScreenReferences", {{"statusBars", map + "statusBars"},
+                                     {"currentLevelRender", map + "currentLevelRender"},
+                                     {"nextLevelRender", map + "nextLevelRender"},
+                                     {"arrow", map + "arrow"},
+                                     {"head", map + "head"},
+                                     {"currentPointer", map + "arrow"},
+                                     {"render1", "world_park"},
+                                     {"render2", "world_canyon"},
+                                     {"render3", "world_frozen"},
+                                     {"greenRender", "bar_green"},
+                                     {"yellowRender", "bar_yellow"}});
+  return home.child(std::move(title)).child(progress_map()).child(std::move(play))
+      .child(sound_switch());
 }
 
 Node upgrade_card(const std::string& name, float x, const std::string& face, const std::string& caption, const std::string& sprite,
@@ -104,7 +167,10 @@ Node shop() {
                     "DecreaseSensitivity"))
       .child(label("senText", centered(kRight, {-225, 0}, {160, 120}), "200", 60))
       .child(button("Plus", centered(kRight, {-80, 0}, {kTouch, kTouch}), kGreen, "+", 90, GM, "IncreaseSensitivity"));
+  // A sheet under the shop up to the Play button, so nothing of the 3D view shows between them.
+  Node dock = panel("Dock", Rect{{0, 0}, {1, 0}, {0, -60}, {40, 770}, {0.5f, 0}}, {0.06f, 0.08f, 0.19f, 0.94f}, 70);
   return screen("mainMenu", true)
+      .child(std::move(dock))
       .child(upgrade_card("DamageUpgrade", -250, "panel_orange", "DAMAGE", "icon_hammer", "damageUpgradeText",
                           "damageUpgradeCashRequiredText", "UpgradeDamage", 1))
       .child(max_mark("damageMaxSc", -250))
@@ -145,15 +211,35 @@ Node reward_row(const std::string& row, const std::string& caption, const std::s
 }
 
 Node level_complete() {
+  const std::string self = "Canvas/LevelCompleteScreen/";
+  Node total = reward_row("TotalRow", "TOTAL", "totalText", -440);
+  // Collecting sends the total's coin up to the cash panel beside the flying notes.
+  Node coin = icon("Coin", centered(kRight, {-270, 0}, {70, 70}), "icon_coin");
+  coin.comp("MoveSimpleUIElement", {{"endPos", "Canvas/CashPanel/Coin"},
+                                    {"delay", 0.45f},
+                                    {"speed", 45.0f},
+                                    {"ignoreStartPos", true}},
+            false);
+  J row = total.to_json();
+  for (J& c : row["children"])
+    if (c["name"] == "Coin") c = coin.to_json();
+  Node collect = button("Collect", centered(kBottom, {0, 290}, {600, 170}), kGreen, "COLLECT", 84, GM, "CollectCash",
+                        "control");
+  const std::string coin_path = self + "Card/TotalRow/Coin";
+  collect.field("Button", "on_click",
+                J::array({tbgen::bind(GM, "CollectCash", "control"),
+                          tbgen::bind("Canvas/LevelCompleteScreen", "EnableScripts"),
+                          tbgen::bind(coin_path, "StartMovement")}));
   Node card = card_with_title("LEVEL COMPLETE!", kGold, 920);
   card.child(reward_row("RewardRow", "REWARD", "rewardText", -200))
       .child(reward_row("BonusRow", "BONUS", "bonusText", -320))
-      .child(reward_row("TotalRow", "TOTAL", "totalText", -440))
-      .child(button("Collect", centered(kBottom, {0, 290}, {600, 170}), kGreen, "COLLECT", 84, GM, "CollectCash",
-                    "control"))
+      .child(Node::raw(std::move(row)))
+      .child(std::move(collect))
       .child(button("MainMenu", centered(kBottom, {0, 105}, {420, kTouch}), kGrey, "MAIN MENU", 50, GM, "MainMEnu",
                     "control"));
-  return screen("LevelCompleteScreen", false).child(std::move(card));
+  Node screen_node = screen("LevelCompleteScreen", false);
+  screen_node.comp("CashAnimScript", {{"scripts", J::array({coin_path})}});
+  return screen_node.child(std::move(card));
 }
 
 Node level_fail() {
@@ -164,36 +250,49 @@ Node level_fail() {
   return screen("LevelFailScreen", false).child(std::move(card));
 }
 
-// One gift card: a hammer under a cover whose fill is the still-covered part, a ring of stars
-// that turns behind it, and the uncovered percentage (the card's first Text).
-Node gift_card(int index, const std::string& sprite) {
+// One gift card, a white card with the gift's name on a ribbon, its picture before a ring of
+// stars that turns, and a progress bar: green track under a dark cover whose fill, from the
+// right, is the still-covered part, so the green grows with every level; the percentage sits on
+// the bar (the card's first Text). Showing the card pops a "+20%" that rises and goes.
+Node gift_card(int index, const std::string& name, const std::string& sprite) {
   const std::string self = "Canvas/gifts/Gift" + std::to_string(index);
-  Node stars = ui("Stars", centered(kCenter, {0, 30}, {360, 360}));
+  Node stars = ui("Stars", centered(kCenter, {0, 40}, {400, 400}));
   for (int i = 0; i < 8; ++i) {
     const float a = float(i) * 0.785398f;
-    stars.child(panel("Star" + std::to_string(i), centered(kCenter, {150 * std::cos(a), 150 * std::sin(a)}, {34, 34}),
-                      kGold, 17));
+    stars.child(panel("Star" + std::to_string(i), centered(kCenter, {170 * std::cos(a), 170 * std::sin(a)}, {36, 36}),
+                      kGold, 18));
   }
-  J cover = image({0.05f, 0.06f, 0.12f, 0.85f}, true, 40, false, false);
-  cover["fill_method"] = "vertical";
+  const Rect bar = centered(kBottom, {0, 110}, {480, 84});
+  J cover = image({0.16f, 0.18f, 0.3f, 1}, false, 0, false, false);
+  cover["fill_method"] = "horizontal";
+  cover["fill_origin"] = 1;
   cover["fill_amount"] = 1.0f;
-  Node card = panel("Gift" + std::to_string(index), stretch(), kGlass, 50);
+  Node percent = label("Percent", bar, "0%", 62, kWhite);
+  percent.field("Text", "shadow", true);
+  Node ribbon = panel("Ribbon", centered(kTop, {0, -24}, {520, 104}), kPink, 52);
+  ribbon.child(label("Title", stretch(), name, 50));
+  Node pop = label("Gain", centered(kBottom, {150, 200}, {220, 80}), "+20%", 54, kGreen);
+  pop.field("Text", "shadow", true).comp("AnimateObject", {{"duration", 0.8f}});
+  Node card = panel("Gift" + std::to_string(index), stretch(), kCard, 56);
   card.active(false)
-      .child(label("Percent", at(kBottom, {0, 20}, {400, 100}), "0%", 72, kGold))
+      .child(panel("Track", bar, kGreen, 42))
+      .child(ui("Cover", bar).comp("Image", cover))
+      .child(std::move(percent))
       .child(std::move(stars))
-      .child(icon("Icon", centered(kCenter, {0, 30}, {240, 240}), sprite))
-      .child(ui("Cover", stretch(12)).comp("Image", cover))
+      .child(icon("Icon", centered(kCenter, {0, 40}, {260, 260}), sprite))
+      .child(std::move(ribbon))
+      .child(std::move(pop))
       .comp("GiftReferences", {{"progressSlider", self + "/Cover"}, {"stars", self + "/Stars"}});
   return card;
 }
 
 // The gift panel sits on the canvas itself: the progress and unlock screens hide otherUi.
 Node gift_panel() {
-  Node gifts = ui("gifts", centered(kCenter, {0, 60}, {460, 520}));
+  Node gifts = ui("gifts", centered(kCenter, {0, 100}, {600, 700}));
   gifts.active(false)
-      .child(gift_card(0, "icon_hammer"))
-      .child(gift_card(1, "icon_cash"))
-      .child(gift_card(2, "icon_hammer"));
+      .child(gift_card(0, "GREEN HAMMER", "icon_hammer_green"))
+      .child(gift_card(1, "CASH STACK", "icon_cash"))
+      .child(gift_card(2, "GOLD HAMMER", "icon_hammer_gold"));
   return gifts;
 }
 
@@ -211,12 +310,14 @@ Node alert(const std::string& name, const std::string& title, const std::string&
   return screen(name, false).child(veil("Dim", {0.03f, 0.04f, 0.1f, 0.55f}, true)).child(std::move(card));
 }
 
+// The flying cash: notes that burst out of the collect button (the burst clip keys them) and fly
+// into the cash panel.
 Node cash_burst() {
-  Node burst = ui("cashAnimationObject", centered(kCenter, {0, 0}, {600, 600}));
-  burst.active(false);
-  const V2 spots[] = {{-180, 120}, {0, 200}, {180, 110}, {-120, -80}, {90, -40}, {210, -150}, {-220, -170}, {20, -220}};
-  int i = 0;
-  for (V2 s : spots) burst.child(icon("Note" + std::to_string(i++), centered(kCenter, s, {120, 120}), "icon_cash"));
+  Node burst = ui("cashAnimationObject", centered(kCenter, {0, -150}, {600, 600}));
+  burst.active(false)
+      .comp("Animator", {{"controller", "cash_burst"}}, false)
+      .comp("AnimateCash", {{"duration", 0.55f}, {"flowerAnimationSpeed", 1.0f}, {"destinationPoint", "Canvas/CashPanel/Coin"}});
+  for (int i = 0; i < 8; ++i) burst.child(icon("Note" + std::to_string(i), centered(kCenter, {0, 0}, {130, 82}), "icon_note"));
   return burst;
 }
 
@@ -242,13 +343,18 @@ Node focus_slider() {
 
 Node gameplay_canvas() {
   Node canvas = ui("Canvas", stretch());
+  // The hit flash and the damage tint light the screen's edges under the HUD, which stays readable.
+  Node blood = icon("bloodScreen", stretch(), "flash_edges");
+  blood.active(false).field("Image", "color", js(Rgba{0.9f, 0.05f, 0.05f, 0.7f}));
+  Node blink = icon("blinkScreen", stretch(), "flash_edges");
+  blink.active(false).field("Image", "color", js(Rgba{1, 1, 1, 0.55f}));
   canvas.comp("Canvas", {{"mode", "overlay"}})
+      .child(std::move(blood))
+      .child(std::move(blink))
       .child(hud())
-      .child(home())
       .child(shop())
+      .child(home())
       .child(tutorial())
-      .child(veil("bloodScreen", {0.9f, 0.05f, 0.05f, 0.35f}, false).active(false))
-      .child(veil("blinkScreen", {1, 1, 1, 0.55f}, false).active(false))
       .child(veil("uiBgImg", {0.04f, 0.06f, 0.16f, 0.72f}, true).active(false))
       .child(level_complete())
       .child(level_fail())
@@ -257,6 +363,7 @@ Node gameplay_canvas() {
       .child(alert("outOfCashScreen", "NOT ENOUGH CASH", "Win levels to earn more cash.", "icon_coin_gray"))
       .child(alert("maxPurchaseLimitReachedScreen", "LIMIT REACHED", "Play a level to unlock more upgrades.",
                    "icon_hammer_gray"))
+      .child(cash_panel())
       .child(cash_burst())
       .child(focus_slider())
       .child(label("headShotAlert", centered(kCenter, {0, 0}, {600, 130}), "HEADSHOT!", 86, kRed).active(false));
@@ -291,7 +398,7 @@ J ui_manager_fields() {
       {"headShotAlert", c + "headShotAlert"},
       {"levelText", o + "LevelPill/levelText"},
       {"opponentsCountText", o + "HealthBar/EnemiesPanel/opponentsCountText"},
-      {"cashText", o + "CashPanel/cashText"},
+      {"cashText", c + "CashPanel/cashText"},
       {"rewardText", lc + "RewardRow/rewardText"},
       {"bonusText", lc + "BonusRow/bonusText"},
       {"totalText", lc + "TotalRow/totalText"},

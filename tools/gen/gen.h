@@ -37,5 +37,7 @@ struct FigureLook {
   float right_arm_pitch = 0;  // degrees; negative raises the arm forward
 };
 Node figure(const std::string& name, const FigureLook& look, std::vector<Node> in_right_hand = {});
+// The hammer's meshes on the weapon's layer, held by the handle's end at the origin, head up.
+std::vector<Node> hammer_parts();
 
 }  // namespace tbgen

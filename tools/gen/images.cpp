@@ -237,6 +237,152 @@ Picture crate_face() {
   return p;
 }
 
+// A stage bar of the home map: a pill with a darker lower edge and a light upper band.
+Picture stage_bar(Rgba fill) {
+  Picture p(96, 40);
+  p.fill(rounded_box(48, 21, 47, 18.5f, 18), darker(fill, 0.6f));
+  p.fill(rounded_box(48, 18, 47, 17, 17), fill);
+  p.fill(rounded_box(48, 11, 38, 4, 4), {1, 1, 1, 0.35f});
+  return p;
+}
+
+// The pointer over a level stage: a gold arrow pointing down, outlined.
+Picture arrow_icon() {
+  Picture p(96, 112);
+  const Rgba outline = {0.08f, 0.08f, 0.12f, 1}, gold = rgb255(255, 206, 40);
+  auto arrow = [](float grow) {
+    return [grow](float x, float y) {
+      const float stem = std::max(std::fabs(x - 48) - 16, std::max(8 - y, y - 60)) - grow;
+      // The head: a triangle whose point is at the bottom.
+      const float u = y - 104, v = std::fabs(x - 48);
+      const float head = std::max(-(y - 50), (v * 0.9f + u * 0.55f)) - grow;
+      return std::min(stem, head);
+    };
+  };
+  p.fill(arrow(6), outline);
+  p.fill(arrow(0), gold);
+  p.fill(rounded_box(42, 30, 5, 18, 4), {1, 1, 1, 0.4f});
+  return p;
+}
+
+// The pointer over the boss stage: the monster's green head with horns and tusks.
+Picture boss_head_icon() {
+  Picture p(112, 112);
+  const Rgba outline = {0.08f, 0.08f, 0.12f, 1}, ogre = rgb255(125, 170, 80), dark = rgb255(70, 110, 50);
+  const Rgba ivory = rgb255(240, 230, 200), glow = rgb255(255, 235, 70);
+  for (float side : {-1.0f, 1.0f}) {
+    p.fill(rounded_box(56 + side * 34, 20, 9, 20, 8, side * 28), outline);
+    p.fill(rounded_box(56 + side * 34, 20, 5, 16, 5, side * 28), ivory);
+  }
+  p.fill(circle(56, 62, 44), outline);
+  p.fill(circle(56, 62, 39), ogre);
+  p.fill(rounded_box(56, 44, 30, 6, 3), dark);  // brow
+  for (float side : {-1.0f, 1.0f}) {
+    p.fill(circle(56 + side * 16, 56, 8), outline);
+    p.fill(circle(56 + side * 16, 56, 5), glow);
+    p.fill(rounded_box(56 + side * 14, 88, 4, 9, 3), ivory);  // tusks
+  }
+  p.fill(rounded_box(56, 82, 20, 4, 3), outline);  // mouth
+  return p;
+}
+
+// A picture of a stretch's world for the home map: sky, ground and its landmarks.
+enum class World { park, canyon, frozen };
+Picture world_picture(World w) {
+  Picture p(192, 120);
+  struct Look { Rgba sky_top, sky_low, far, near; };
+  const Look look = w == World::park     ? Look{rgb255(80, 150, 240), rgb255(190, 225, 255), rgb255(110, 190, 110), rgb255(80, 165, 80)}
+                    : w == World::canyon ? Look{rgb255(240, 150, 80), rgb255(255, 215, 150), rgb255(200, 110, 60), rgb255(230, 170, 90)}
+                                         : Look{rgb255(70, 90, 170), rgb255(170, 200, 240), rgb255(200, 220, 240), rgb255(240, 245, 255)};
+  for (int y = 0; y < p.h; ++y) {
+    const float t = y / float(p.h - 1);
+    const Rgba c{look.sky_top.r + (look.sky_low.r - look.sky_top.r) * t, look.sky_top.g + (look.sky_low.g - look.sky_top.g) * t,
+                 look.sky_top.b + (look.sky_low.b - look.sky_top.b) * t, 1};
+    p.fill([y](float, float py) { return std::fabs(py - (y + 0.5f)) - 0.5f; }, c);
+  }
+  if (w == World::canyon) {
+    p.fill(circle(150, 26, 14), rgb255(255, 245, 200));
+    p.fill(rounded_box(40, 70, 30, 40, 4), look.far);
+    p.fill(rounded_box(150, 62, 26, 48, 4), darker(look.far, 0.85f));
+  } else if (w == World::frozen) {
+    p.fill(circle(40, 24, 10), rgb255(245, 245, 255));
+    p.fill([](float x, float y) { return std::max(std::fabs(x - 120) * 0.8f + (y - 100), 40 - y); }, look.far);
+    p.fill([](float x, float y) { return std::max(std::fabs(x - 60) * 0.9f + (y - 110), 55 - y); }, darker(look.far, 0.9f));
+  } else {
+    p.fill(circle(160, 22, 12), rgb255(255, 240, 150));
+    p.fill(circle(50, 150, 80), look.far);
+    p.fill(circle(160, 160, 85), look.far);
+  }
+  p.fill([](float, float y) { return 92 - y; }, look.near);
+  for (float x : {24.0f, 96.0f, 168.0f}) {
+    if (w == World::park) {
+      p.fill(rounded_box(x, 86, 3, 10, 1), rgb255(120, 80, 50));
+      p.fill(circle(x, 72, 13), rgb255(60, 150, 70));
+    } else if (w == World::canyon) {
+      p.fill(rounded_box(x, 80, 5, 16, 5), rgb255(60, 150, 80));
+      p.fill(rounded_box(x - 9, 78, 3, 7, 3), rgb255(60, 150, 80));
+    } else {
+      p.fill(rounded_box(x, 80, 6, 15, 2, 20), rgb255(150, 210, 250));
+    }
+  }
+  // Framed with rounded corners: a window onto the stretch.
+  Picture framed(p.w, p.h);
+  const auto inside = rounded_box(96, 60, 96, 60, 16);
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const float cover = std::clamp(0.5f - inside(x + 0.5f, y + 0.5f), 0.0f, 1.0f);
+      const std::size_t i = (std::size_t(y) * p.w + x) * 4;
+      for (int k = 0; k < 3; ++k) framed.px[i + k] = p.px[i + k];
+      framed.px[i + 3] = p.px[i + 3] * cover;
+    }
+  return framed;
+}
+
+// A speaker, with sound waves when on and a cross when off, in white for a coloured button.
+Picture speaker_icon(bool on) {
+  Picture p(128, 128);
+  const Rgba white{1, 1, 1, 1};
+  p.fill(rounded_box(34, 64, 14, 18, 4), white);
+  p.fill([](float x, float y) { return std::max(std::max(x - 72, 36 - x), std::fabs(y - 64) - (x - 36) * 0.9f - 14); }, white);
+  if (on) {
+    for (float r : {20.0f, 36.0f})
+      p.fill([r](float x, float y) {
+        const float d = std::fabs(std::hypot(x - 70, y - 64) - r) - 4.5f;
+        return std::max(d, std::fabs(y - 64) - (x - 70) * 1.1f);
+      }, white);
+  } else {
+    p.fill(rounded_box(98, 64, 26, 5, 4, 45), white);
+    p.fill(rounded_box(98, 64, 26, 5, 4, -45), white);
+  }
+  return p;
+}
+
+// The hit flash: white at the screen's edges fading to nothing over the middle.
+Picture edge_flash() {
+  Picture p(64, 112);
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const float dx = std::fabs((x + 0.5f) / p.w - 0.5f) * 2, dy = std::fabs((y + 0.5f) / p.h - 0.5f) * 2;
+      const float edge = std::clamp((std::max(dx, dy) - 0.55f) / 0.45f, 0.0f, 1.0f);
+      float* px = &p.px[(std::size_t(y) * p.w + x) * 4];
+      px[0] = px[1] = px[2] = 1;
+      px[3] = edge * edge;
+    }
+  return p;
+}
+
+// A banknote for the flying cash.
+Picture note_icon() {
+  Picture p(128, 80);
+  const Rgba outline = {0.08f, 0.08f, 0.12f, 1}, note = rgb255(88, 200, 96), mark = rgb255(40, 130, 60);
+  p.fill(rounded_box(64, 40, 60, 36, 8), outline);
+  p.fill(rounded_box(64, 40, 56, 32, 6), note);
+  p.fill(rounded_box(64, 40, 48, 24, 4), darker(note, 0.85f));
+  p.fill(circle(64, 40, 13), note);
+  p.fill(rounded_box(64, 40, 3, 9, 1), mark);
+  return p;
+}
+
 }  // namespace
 
 void build_images(Output& out) {
@@ -246,6 +392,8 @@ void build_images(Output& out) {
 
   out.files["sprites/icon_hammer.png"] = hammer_icon(wood, steel, face).png();
   out.files["sprites/icon_hammer_gray.png"] = hammer_icon(grey_dark, grey, grey_light).png();
+  out.files["sprites/icon_hammer_green.png"] = hammer_icon(wood, rgb255(70, 200, 90), rgb255(160, 240, 170)).png();
+  out.files["sprites/icon_hammer_gold.png"] = hammer_icon(wood, rgb255(240, 180, 30), rgb255(255, 230, 140)).png();
   out.files["icons/throwback.png"] = app_icon(wood, steel, face).png();
   out.files["sprites/icon_cash.png"] = cash_icon(green, gold, gold_mark).png();
   out.files["sprites/icon_cash_gray.png"] = cash_icon(grey, grey_light, grey_dark).png();
@@ -259,6 +407,18 @@ void build_images(Output& out) {
   out.files["sprites/bg_sky.png"] = gradient(rgb255(34, 96, 214), rgb255(128, 200, 255)).png();
   out.files["sprites/hills.png"] = hills().png();
   out.files["sprites/dummy.png"] = Picture(4, 4).png();
+  out.files["sprites/bar_grey.png"] = stage_bar(rgb255(120, 126, 148)).png();
+  out.files["sprites/bar_green.png"] = stage_bar(rgb255(70, 200, 90)).png();
+  out.files["sprites/bar_yellow.png"] = stage_bar(rgb255(255, 214, 40)).png();
+  out.files["sprites/pointer_arrow.png"] = arrow_icon().png();
+  out.files["sprites/pointer_boss.png"] = boss_head_icon().png();
+  out.files["sprites/world_park.png"] = world_picture(World::park).png();
+  out.files["sprites/world_canyon.png"] = world_picture(World::canyon).png();
+  out.files["sprites/world_frozen.png"] = world_picture(World::frozen).png();
+  out.files["sprites/icon_sound_on.png"] = speaker_icon(true).png();
+  out.files["sprites/icon_sound_off.png"] = speaker_icon(false).png();
+  out.files["sprites/flash_edges.png"] = edge_flash().png();
+  out.files["sprites/icon_note.png"] = note_icon().png();
   out.files["textures/hammer_green.png"] = skin(rgb255(70, 200, 90)).png();
   out.files["textures/hammer_yellow.png"] = skin(rgb255(250, 210, 50)).png();
   out.files["textures/hazard_drum.png"] = hazard_drum().png();

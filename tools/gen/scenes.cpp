@@ -51,22 +51,17 @@ Node sound_bank() {
 
 // The hammer: a wooden handle with a grip and a steel head, held by the handle's end.
 Node hammer() {
-  Node head("Head");
-  head.pos({0, 0.78f, 0})
-      .layer(9)
-      .comp("MeshRenderer", {{"shape", "cube"}, {"materials", J::array({"hammer_steel"})}})
-      .scale({0.5f, 0.26f, 0.26f});
   const std::string weapon = "FPS/fps_Holder/PLAYER/Body/ArmR/WeaponHolder/Weapon";
   Node trail("hammmerTrail");
   trail.pos({0, 0.78f, 0});
   J trail_json = trail.to_json();
   Node wind("Wind");
-  wind.active(false).pos({0, 0.78f, 0}).comp("ParticleEffect", {{"kind", "smoke"}, {"loop", true}, {"count", 4},
+  wind.layer(9).active(false).pos({0, 0.78f, 0}).comp("ParticleEffect", {{"kind", "smoke"}, {"loop", true}, {"count", 4},
                                                                  {"burst_interval", 0.05f}, {"lifetime", 0.3f},
                                                                  {"speed", 0.5f}, {"gravity", 0.0f}, {"size", 0.3f},
                                                                  {"end_size", 0.05f}});
   Node glint("Boultening");
-  glint.active(false).pos({0, 0.78f, 0}).comp("ParticleEffect", {{"kind", "sparks"}, {"loop", true}, {"count", 3},
+  glint.layer(9).active(false).pos({0, 0.78f, 0}).comp("ParticleEffect", {{"kind", "sparks"}, {"loop", true}, {"count", 3},
                                                                    {"burst_interval", 0.04f}, {"lifetime", 0.25f},
                                                                    {"speed", 1.5f}, {"gravity", 0.0f}});
   Node w("Weapon");
@@ -74,11 +69,7 @@ Node hammer() {
       .comp("Rigidbody", {{"is_kinematic", true}, {"use_gravity", false}, {"collision_detection", "continuous"}})
       // One box round handle and head, a trigger while in hand: only a thrown hammer strikes.
       .comp("BoxCollider", {{"center", js(V3{0, 0.46f, 0})}, {"size", js(V3{0.56f, 0.92f, 0.28f})}, {"is_trigger", true}})
-      .child(prim("Handle", "cylinder", "hammer_wood", {0, 0.36f, 0}, {0.09f, 0.42f, 0.09f}).layer(9))
-      .child(prim("Grip", "cylinder", "hammer_grip", {0, 0.06f, 0}, {0.11f, 0.1f, 0.11f}).layer(9))
-      .child(std::move(head))
-      .child(prim("FaceL", "cylinder", "hammer_face", {-0.27f, 0.78f, 0}, {0.24f, 0.04f, 0.24f}, {0, 0, 90}).layer(9))
-      .child(prim("FaceR", "cylinder", "hammer_face", {0.27f, 0.78f, 0}, {0.24f, 0.04f, 0.24f}, {0, 0, 90}).layer(9))
+      .children(hammer_parts())
       .child(std::move(wind))
       .child(std::move(glint))
       // Enabled by the play state; the home state only sets flags on it.
@@ -114,19 +105,34 @@ FigureLook player_look() {
 
 // Player rig: the path follower carries the aim holder, which carries the cameras and the figure.
 Node player_rig() {
+  const V3 cam_at{0.95f, 3.0f, -4.3f}, cam_euler{17, -5, 0};
   Node cams("CameraRig");
-  cams.pos({0.95f, 3.0f, -4.3f}).euler({17, -5, 0});
-  cams.comp("FollowTarget", {{"target", "FPS/fps_Holder/Aim"}}, false);
+  cams.pos(cam_at).euler(cam_euler);
+  cams.comp("FollowTarget", {{"target", "FPS/fps_Holder/Aim"}}, false)
+      .comp("CameraManager", {{"cameraNearPosition", "FPS/fps_Holder/CameraNear"},
+                              {"cameraInitialPosition", "FPS/fps_Holder/CameraStart"},
+                              {"cameraObject", "FPS/fps_Holder/CameraRig"},
+                              {"target", "FPS/fps_Holder/CameraStart"}});
+  // The scene without the weapon; a gentle sway, so a stop leaves the view all but level.
   Node main_cam("nonBlurCam");
   main_cam.tag("MainCamera")
-      .comp("Wobble")
-      .comp("Camera", {{"fov", 60.0f}, {"near", 0.1f}, {"far", 400.0f}, {"clear", "sky"}})
+      .comp("Wobble", {{"amount", 1.2f}, {"speed", 1.1f}})
+      .comp("Camera", {{"fov", 60.0f}, {"near", 0.1f}, {"far", 400.0f}, {"clear", "sky"}, {"culling_mask", ~(1 << 9)}})
       .comp("AudioListener")
       .comp("DepthOfFieldEffect", {{"focus_distance", 8.0f}, {"focus_range", 10.0f}}, false);
+  // The weapon, drawn after the throw's blur against the scene's depth: it stays sharp in flight.
+  Node sharp_cam("sharpCam");
+  sharp_cam.comp("Camera", {{"fov", 60.0f}, {"near", 0.1f}, {"far", 400.0f}, {"depth", 2.0f}, {"clear", "none"},
+                            {"culling_mask", 1 << 9}});
+  main_cam.child(std::move(sharp_cam));
   Node blur_cam("blurCam");
-  blur_cam.comp("Camera", {{"depth", 1.0f}, {"clear", "depth"}, {"culling_mask", 0}})
-      .comp("BlurEffect", {{"radius", 8.0f}}, false);
+  blur_cam.comp("Camera", {{"depth", 1.0f}, {"clear", "none"}, {"culling_mask", 0}})
+      .comp("BlurEffect", {{"radius", 3.5f}, {"iterations", 2}}, false);
   cams.child(std::move(main_cam)).child(std::move(blur_cam));
+  Node start("CameraStart");
+  start.pos(cam_at).euler(cam_euler);
+  Node near("CameraNear");
+  near.pos({0.7f, 2.4f, -2.8f}).euler({14, -4, 0});
 
   // The hammer rests in the right hand, head up over the shoulder.
   Node hand("WeaponHolder");
@@ -141,7 +147,12 @@ Node player_rig() {
   aim.pos({0, 1.4f, 10});
   Node holder("fps_Holder");
   // Wide yaw: struck opponents stand up off to the side and walk in from the flanks.
-  holder.comp("TouchCtrl", {{"timeCount", 0.3f}, {"minY", -55.0f}, {"maxY", 55.0f}}).child(std::move(aim)).child(std::move(cams)).child(std::move(player));
+  holder.comp("TouchCtrl", {{"timeCount", 0.3f}, {"minY", -55.0f}, {"maxY", 55.0f}})
+      .child(std::move(aim))
+      .child(std::move(cams))
+      .child(std::move(player))
+      .child(std::move(start))
+      .child(std::move(near));
   Node carry("OpponentPosition");
   carry.pos({0, 1.2f, 2}).comp("FollowTarget", {{"target", "FPS/fps_Holder/PLAYER/Body/ArmR/WeaponHolder/Weapon"}}, false);
 
@@ -227,21 +238,53 @@ Node environment() {
   return env;
 }
 
-// What the home screen shows ahead of the player: a gang of toughs on a podium, idling.
+// What plays behind the home screen: on a podium ahead of the player a villain stands beside
+// the girl he holds, who calls for help; the hammer flies in from the left and knocks him over.
 Node home_cut_scene() {
+  const std::string self = "HomeCutScene/";
+  Node podium = prim("Podium", "cylinder", "podium", {0, 0.1f, 0}, {4.4f, 0.1f, 4.4f});
+  podium.comp("BoxCollider", {{"size", js(V3{1, 2, 1})}});
+  Node villain("Villain");
+  villain.pos({0.7f, 0.2f, 0}).euler({0, 190, 0});
+  J villain_json = villain.to_json();
+  villain_json["template"] = "Characters/CutVillain";
+  Node girl("Girl");
+  girl.pos({-0.8f, 0.2f, 0.7f}).euler({0, 165, 0});
+  J girl_json = girl.to_json();
+  girl_json["template"] = "Characters/CutGirl";
+  // Over her head, turned to the screen whatever the view; the canvas under it is turned round.
+  Node label = ui("Label", stretch());
+  label.comp("Text", text("HELP!", 26, rgb255(200, 40, 60)));
+  Node bubble = ui("Bubble", centered({0.5f, 0.5f}, {0, 0}, {110, 44}));
+  bubble.euler({0, 180, 0}).scale({0.012f, 0.012f, 0.012f})
+      .comp("Canvas", {{"mode", "world"}, {"face_camera", false}})
+      .comp("Image", image(rgb255(255, 255, 255), true, 14, true, false))
+      .child(std::move(label));
+  Node help("HelpTag");
+  help.pos({-1.45f, 2.05f, 0.7f})
+      .comp("FollowTargetGeneric", {{"target", self + "Girl/Hips/Spine/Head"}})
+      .comp("CanvasLookAt")
+      .child(std::move(bubble));
+  // Spun about its middle, so the head wheels round the flight line, not round the grip.
+  Node model("Model");
+  model.pos({0, -0.45f, 0}).children(hammer_parts());
+  Node hammer("Hammer");
+  hammer.pos({-5.5f, 1.5f, 0}).euler({0, 90, 0}).scale({1.4f, 1.4f, 1.4f}).child(std::move(model));
   Node scene("HomeCutScene");
-  scene.active(false).pos({0, 0, 7.5f}).euler({0, 180, 0});
-  scene.child(prim("Podium", "cylinder", "podium", {0, 0.1f, 0}, {4.2f, 0.1f, 4.2f}));
-  const struct { const char* name; float x; FigureLook look; } gang[] = {
-      {"Tough", 0, {"enemy_red", "enemy_dark", "skin", "player_shoes", "enemy_dark"}},
-      {"ToughL", -1.5f, {"enemy_green", "enemy_dark", "skin", "player_shoes", "hair"}},
-      {"ToughR", 1.5f, {"enemy_dark", "enemy_red", "skin", "player_shoes", "enemy_dark"}},
-  };
-  for (const auto& g : gang) {
-    Node f = figure(g.name, g.look);
-    f.pos({g.x, 0.2f, std::abs(g.x) * 0.4f}).comp("Animator", {{"controller", "example"}});
-    scene.child(std::move(f));
-  }
+  scene.active(false)
+      .pos({1.2f, 0, 6.8f})
+      .comp("CutSceneManager", {{"villain", self + "Villain"},
+                                {"girl", self + "Girl"},
+                                {"hammer", self + "Hammer"},
+                                {"forcePoint", self + "Villain/Hips"},
+                                {"duration", 1.0f},
+                                {"force", 14.0f},
+                                {"weaponRotationSpeed", 900.0f}})
+      .child(std::move(podium))
+      .child(Node::raw(std::move(villain_json)))
+      .child(Node::raw(std::move(girl_json)))
+      .child(std::move(help))
+      .child(std::move(hammer));
   return scene;
 }
 

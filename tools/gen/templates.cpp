@@ -43,6 +43,54 @@ Node boss_item(const std::string& name, V3 trigger, const std::vector<Piece>& pi
 
 }  // namespace
 
+std::vector<Node> hammer_parts() {
+  Node head = prim("Head", "cube", "hammer_steel", {0, 0.78f, 0}, {0.5f, 0.26f, 0.26f});
+  std::vector<Node> parts;
+  parts.push_back(prim("Handle", "cylinder", "hammer_wood", {0, 0.36f, 0}, {0.09f, 0.42f, 0.09f}).layer(9));
+  parts.push_back(prim("Grip", "cylinder", "hammer_grip", {0, 0.06f, 0}, {0.11f, 0.1f, 0.11f}).layer(9));
+  parts.push_back(std::move(head.layer(9)));
+  parts.push_back(prim("FaceL", "cylinder", "hammer_face", {-0.27f, 0.78f, 0}, {0.24f, 0.04f, 0.24f}, {0, 0, 90}).layer(9));
+  parts.push_back(prim("FaceR", "cylinder", "hammer_face", {0.27f, 0.78f, 0}, {0.24f, 0.04f, 0.24f}, {0, 0, 90}).layer(9));
+  return parts;
+}
+
+// The reduced hammer rig: a player figure whose throw events reach a HammerController, the
+// hammer resting in the right hand, the point it aims at and the holder it flies under.
+static Node hammer_rig() {
+  const std::string arm = "HammerRig/PLAYER/Body/ArmR/WeaponHolder/";
+  Node glint("Boultening");
+  glint.layer(9).active(false).pos({0, 0.78f, 0}).comp("ParticleEffect", {{"kind", "sparks"}, {"loop", true}, {"count", 3},
+                                                                         {"burst_interval", 0.04f}, {"lifetime", 0.25f},
+                                                                         {"speed", 1.5f}, {"gravity", 0.0f}});
+  Node hammer("Hammer");
+  hammer.layer(9)
+      .comp("Rigidbody", {{"is_kinematic", true}, {"use_gravity", false}, {"collision_detection", "continuous"}})
+      .comp("BoxCollider", {{"center", js(V3{0, 0.46f, 0})}, {"size", js(V3{0.56f, 0.92f, 0.28f})}, {"is_trigger", true}})
+      .comp("HammerController", {{"aimMask", (1 << 0) | (1 << 8) | (1 << 11) | (1 << 14) | (1 << 18) | (1 << 20) | (1 << 22)},
+                                 {"characterAnimator", "HammerRig/PLAYER"},
+                                 {"holder", "HammerRig"},
+                                 {"weaponPosition", arm + "WeaponPosition"},
+                                 {"weaponHolder", "HammerRig/PLAYER/Body/ArmR/WeaponHolder"},
+                                 {"HammerBoulteningEffect", arm + "Hammer/Boultening"},
+                                 {"aimtarget", "HammerRig/Aim"}})
+      .children(hammer_parts())
+      .child(std::move(glint));
+  Node hand("WeaponHolder");
+  hand.pos({0, -0.56f, 0.04f}).euler({55, 0, 0}).child(Node("WeaponPosition")).child(std::move(hammer));
+  std::vector<Node> held;
+  held.push_back(std::move(hand));
+  FigureLook look;
+  look.right_arm_pitch = -70;
+  Node player = figure("PLAYER", look, std::move(held));
+  player.comp("Animator", {{"controller", "player"}})
+      .comp("PlayerAnimationEvents1", {{"Hammer", arm + "Hammer"}, {"WeaponHolder", "HammerRig/PLAYER/Body/ArmR/WeaponHolder"}});
+  Node aim("Aim");
+  aim.pos({0, 1.4f, 9});
+  Node rig("HammerRig");
+  rig.child(std::move(aim)).child(std::move(player));
+  return rig;
+}
+
 Node figure(const std::string& name, const FigureLook& look, std::vector<Node> in_right_hand) {
   auto limb = [](const std::string& joint, V3 at, const std::string& mat, V3 size, float drop) {
     Node j(joint);
@@ -101,6 +149,8 @@ void build_templates(Output& out) {
            effect("smokeParticles", "smoke", {{"count", 14}, {"speed", 1.2f}, {"lifetime", 1.8f}, {"gravity", -0.6f},
                                               {"size", 0.4f}, {"end_size", 0.9f}})
                .to_json());
+
+  out.json("resources/Player/HammerRig.json", hammer_rig().to_json());
 
   out.json("resources/Items/BossRock.json",
            boss_item("BossRock", {0.8f, 0.8f, 0.8f},

@@ -143,9 +143,14 @@ void GlRenderer::collect() {
   });
 
   particles_.clear();
+  particle_layers_.clear();
   for (ParticleEffect* e : render_registry::effects()) {
     const float shape = e->kind == ParticleKind::confetti ? 1.0f : e->kind == ParticleKind::sparks ? 2.0f : 0.0f;
-    for (const Particle& p : e->particles()) particles_.push_back({p.position, Vec3(e->size_at(p), p.rotation, shape), e->color_at(p)});
+    const int layer = e->object().layer();
+    for (const Particle& p : e->particles()) {
+      particles_.push_back({p.position, Vec3(e->size_at(p), p.rotation, shape), e->color_at(p)});
+      particle_layers_.push_back(layer);
+    }
   }
 }
 
@@ -242,10 +247,10 @@ void GlRenderer::draw_sky(const Camera& camera, const Mat4& view_proj) {
   const RenderSettings& s = render_settings();
   Color clear_color = camera.background;
   const bool sky = camera.clear == ClearMode::sky && s.skybox;
-  if (camera.clear != ClearMode::depth) {
+  if (camera.clear == ClearMode::sky || camera.clear == ClearMode::color) {
     glClearColor(clear_color.r, clear_color.g, clear_color.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else {
+  } else if (camera.clear == ClearMode::depth) {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
   if (!sky) return;
@@ -326,7 +331,15 @@ void GlRenderer::draw_items(const Camera& camera, const Mat4& view_proj, bool bl
 }
 
 void GlRenderer::draw_particles(const Camera& camera, const Mat4& view_proj) {
-  if (particles_.empty()) return;
+  // Effects follow their object's layer like meshes, so a camera that skips a layer skips them.
+  const std::vector<ParticleVertex>* drawn = &particles_;
+  if (camera.culling_mask != -1) {
+    particles_seen_.clear();
+    for (std::size_t i = 0; i < particles_.size(); ++i)
+      if (camera.draws_layer(particle_layers_[i])) particles_seen_.push_back(particles_[i]);
+    drawn = &particles_seen_;
+  }
+  if (drawn->empty()) return;
   GlProgram& p = program("particle");
   glUseProgram(p.id);
   uniform(p, "u_view_proj", view_proj);
@@ -338,8 +351,8 @@ void GlRenderer::draw_particles(const Camera& camera, const Mat4& view_proj) {
   glDepthMask(GL_FALSE);
   glBindVertexArray(particle_vao_);
   glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particles_.size() * sizeof(ParticleVertex)), particles_.data(), GL_STREAM_DRAW);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(particles_.size()));
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(drawn->size() * sizeof(ParticleVertex)), drawn->data(), GL_STREAM_DRAW);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(drawn->size()));
   ++draw_calls_;
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -116,6 +116,8 @@ class GlRenderer {
   std::vector<DrawItem*> visible_;
   std::vector<Mat4> instances_;
   std::vector<ParticleVertex> particles_;
+  std::vector<int> particle_layers_;           // per particle, its effect's layer
+  std::vector<ParticleVertex> particles_seen_; // those a camera draws, when it skips some layers
   std::vector<draw2d::Vertex> ui_vertices_;
   std::vector<SkinnedRenderer::Part> parts_;
   int draw_calls_ = 0;

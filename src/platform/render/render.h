@@ -183,8 +183,9 @@ class Light : public Component {
 
 // ---- Cameras and effects ---------------------------------------------------------------------
 
-enum class ClearMode { sky, color, depth };
-template <> struct EnumNames<ClearMode> { static constexpr const char* names[] = {"sky", "color", "depth"}; };
+// none keeps colour and depth: a later camera draws into the picture and tests against its depth.
+enum class ClearMode { sky, color, depth, none };
+template <> struct EnumNames<ClearMode> { static constexpr const char* names[] = {"sky", "color", "depth", "none"}; };
 
 class Camera : public Component {
  public:
