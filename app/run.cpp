@@ -27,9 +27,13 @@ namespace tb::app {
 namespace {
 
 bool has_display() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#else
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
+#endif
 }
 
 void press_button(const std::string& name) {

@@ -4,7 +4,11 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#else  // the browser's OpenAL has the pause extension without the header that declares it
+typedef void (*LPALCDEVICEPAUSESOFT)(ALCdevice* device);
+#endif
 
 #include <map>
 #include <vector>

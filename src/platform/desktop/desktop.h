@@ -18,6 +18,8 @@
 // - render_frame draws through every enabled camera by depth, then the draw list on top, into
 //   an off-screen frame that present() shows; screenshot() and read_pixels() read that frame,
 //   so they work before or after present().
+// - Compiled for the browser, the window is the page's canvas with a WebGL 2 context (the same
+//   shaders as OpenGL ES 3.0) and present() waits for the page's next animation frame.
 #include <memory>
 #include <string>
 #include <vector>

@@ -430,10 +430,12 @@ void GlRenderer::render(int width, int height, const draw2d::DrawList& overlay_l
   draw_list(overlay_list, width, height);
   glBindVertexArray(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+#ifndef __EMSCRIPTEN__  // in a page this waits for the GPU process; the browser logs WebGL errors itself
   if (GLenum e = glGetError(); e != GL_NO_ERROR) {
     static int reported = 0;
     if (reported++ < 3) log_error("OpenGL error " + std::to_string(e) + " while drawing a frame");
   }
+#endif
 }
 
 }  // namespace tb

@@ -1,6 +1,10 @@
 #pragma once
 // The OpenGL renderer behind DesktopHost (internal to the desktop backend).
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // the browser's WebGL 2
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <map>
 #include <memory>

@@ -7,6 +7,12 @@
 namespace tb {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+constexpr shaders::Dialect kDialect = shaders::Dialect::glsl_es_300;
+#else
+constexpr shaders::Dialect kDialect = shaders::Dialect::glsl_330_core;
+#endif
+
 GLuint compile(GLenum stage, const std::string& source, const std::string& name, bool& ok) {
   GLuint s = glCreateShader(stage);
   const char* text = source.c_str();
@@ -52,8 +58,8 @@ GlProgram GlRenderer::build(const std::string& name) {
   std::string text;
   if (!shaders::read(name, text)) return p;  // the error names the file
   bool ok = true;
-  const GLuint vs = compile(GL_VERTEX_SHADER, shaders::stage_source(text, shaders::Dialect::glsl_330_core, shaders::Stage::vertex), name, ok);
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, shaders::stage_source(text, shaders::Dialect::glsl_330_core, shaders::Stage::fragment), name, ok);
+  const GLuint vs = compile(GL_VERTEX_SHADER, shaders::stage_source(text, kDialect, shaders::Stage::vertex), name, ok);
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, shaders::stage_source(text, kDialect, shaders::Stage::fragment), name, ok);
   if (ok) {
     p.id = glCreateProgram();
     glAttachShader(p.id, vs);
@@ -219,7 +225,8 @@ void attach(GlTarget& t, GLuint color, GLuint depth) {
   if (color) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
   if (depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
   if (!color) {
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;  // glDrawBuffer is not in OpenGL ES
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
   }
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) log_error("render target incomplete");

@@ -8,6 +8,13 @@
 #include <cstdio>
 #include <map>
 #include <thread>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page shows what was drawn once control returns to the browser: each frame waits there, for
+// as long as the page says (browser/pre.js: until the next animation frame, the page's vsync).
+EM_ASYNC_JS(void, tb_wait_animation_frame, (), { await Module.nextFrame(); });
+#endif
 
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/gl_renderer.h"
@@ -141,9 +148,15 @@ std::unique_ptr<DesktopHost> DesktopHost::open(const DesktopOptions& options, st
   }
   std::unique_ptr<DesktopHost> host(new DesktopHost());
   host->sdl_ = std::make_unique<Sdl>();
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);  // WebGL 2
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the 3D view draws into its own targets
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -159,10 +172,18 @@ std::unique_ptr<DesktopHost> DesktopHost::open(const DesktopOptions& options, st
   }
   host->sdl_->context = SDL_GL_CreateContext(host->sdl_->window);
   if (!host->sdl_->context) {
+#ifdef __EMSCRIPTEN__
+    error = std::string("no WebGL 2 context: ") + SDL_GetError();
+#else
     error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+#endif
     return nullptr;
   }
+#ifdef __EMSCRIPTEN__
+  const bool vsync = true;  // present() waits for the animation frame
+#else
   const bool vsync = SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) == 0 && options.vsync;
+#endif
   if (!vsync && options.max_fps > 0) host->frame_period_ = 1.0 / options.max_fps;
   host->pause_when_away_ = options.pause_when_away;
   host->renderer_ = std::make_unique<GlRenderer>(options.msaa, options.batching);
@@ -371,6 +392,9 @@ void DesktopHost::present() {
   const float cpu_ms = float((done - frame_start_) * 1000.0);
   frame_ms_ = frame_ms_ == 0 ? cpu_ms : frame_ms_ * 0.9f + cpu_ms * 0.1f;
   SDL_GL_SwapWindow(sdl_->window);
+#ifdef __EMSCRIPTEN__
+  tb_wait_animation_frame();
+#endif
   if (frame_period_ > 0) {
     // Frames due on a fixed beat; one that comes late starts the beat afresh, never a burst.
     const double now = now_seconds();
