@@ -327,6 +327,54 @@ TEST_F(PhysicsTest, DeactivatedObjectsLeaveTheWorldAndReturn) {
   EXPECT_FALSE(physics::raycast({0, 0, 0}, {0, 0, 1}, 10, kAllLayers, hit));
 }
 
+// A query sees every move made since the one before it, however the move reached the collider:
+// through an ancestor, twice over before anyone read the pose, after another reader refreshed it,
+// or back to where it stood.
+TEST_F(PhysicsTest, QueriesSeeEveryMoveSinceTheLastOne) {
+  SceneObject& rig = scene->create_object("Rig");
+  SceneObject& arm = scene->create_object("Arm", &rig);
+  SceneObject& box = make("Box", {{0, 0, 5}}, &arm);
+  SceneObject& body = make("Body", {{3, 0, 5}, {1, 1, 1}, Kind::kinematic, false, 1}, &rig);
+  SceneObject& part = make("Part", {{3, 0, 7}, {1, 1, 1}, Kind::none, false, 2}, &body);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    Vec3 origin;
+    std::uint32_t mask;
+    const char* hit;  // nullptr: nothing
+    float distance;
+  };
+  const Step steps[] = {
+      {"as built", [] {}, {0, 0, 0}, kAllLayers, "Box", 4.5f},
+      {"the grandparent moves", [&] { rig.transform().set_position({0, 0, 2}); }, {0, 0, 0}, kAllLayers, "Box", 6.5f},
+      {"twice, unread between", [&] {
+         rig.transform().set_position({0, 0, 1});
+         arm.transform().set_local_position({0, 0, 1});
+       }, {0, 0, 0}, kAllLayers, "Box", 6.5f},
+      {"read by another, then moved", [&] {
+         (void)box.transform().position();
+         arm.transform().set_local_position({0, 0, 0});
+       }, {0, 0, 0}, kAllLayers, "Box", 5.5f},
+      {"back where it was", [&] {
+         rig.transform().set_position({0, 0, 0});
+         arm.transform().set_local_position({0, 0, 0});
+       }, {0, 0, 0}, kAllLayers, "Box", 4.5f},
+      {"a kinematic body carried", [&] { rig.transform().set_position({0, 0, -1}); }, {3, 0, 0}, physics::layer_mask({1}), "Body", 3.5f},
+      {"a part of it moved alone", [&] { part.transform().set_local_position({0, 0, 4}); }, {3, 0, 0}, physics::layer_mask({2}), "Part", 7.5f},
+      {"the part turned away", [&] { part.transform().set_local_position({5, 0, 4}); }, {3, 0, 0}, physics::layer_mask({2}), nullptr, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    RaycastHit hit;
+    const bool got = physics::raycast(step.origin, {0, 0, 1}, 100, step.mask, hit);
+    ASSERT_EQ(got, step.hit != nullptr);
+    if (!got) continue;
+    EXPECT_EQ(hit.object()->name(), step.hit);
+    EXPECT_NEAR(hit.distance, step.distance, 1e-3f);
+  }
+}
+
 // ---- bodies ----
 
 TEST_F(PhysicsTest, CollidersBelowANewBodyJoinItAndTellTheBodyObject) {

@@ -37,6 +37,12 @@ bool same(const Pose& a, const Pose& b) { return same(a.position, b.position, 1e
 
 int group_of(int layer) { return int(1u << (layer & 31)); }
 
+// Fields are plain members that nothing counts, so every sync compares them all.
+bool fields_changed(const ColliderRec& c) {
+  return c.comp && c.in_world &&
+         (c.comp->is_trigger != c.trigger || c.comp->center != c.center || c.comp->size != c.size);
+}
+
 }  // namespace
 
 Pose world_pose(const Transform& t) {
@@ -85,7 +91,11 @@ void World::create_world() {
 }
 
 void World::reset() {
-  // Scene teardown has removed every record; drop whatever a test left behind.
+  // Scene teardown has removed every record; drop whatever a test left behind, without touching
+  // transforms that may be gone.
+  watches_.clear();
+  free_watches_.clear();
+  Transform::moved_watches().clear();
   for (int i = 0; i < int(joints_.size()); ++i)
     if (joints_[i].comp) remove_joint(i);
   for (int i = 0; i < int(colliders_.size()); ++i)
@@ -110,8 +120,74 @@ void World::reset() {
   matrix.fill(0xffffffffu);
   for (auto& n : names) n.clear();
   stats = {};
-  synced_ = {};
+  touched_colliders_.clear();
+  touched_bodies_.clear();
+  moved_bodies_.clear();
   ++records_;
+}
+
+// ---- watches ----
+
+int World::watch(Transform& t) {
+  const int id = t.watch();
+  if (id >= 0 && std::size_t(id) < watches_.size() && watches_[std::size_t(id)].transform == &t) return id;
+  int slot;
+  if (!free_watches_.empty()) {
+    slot = free_watches_.back();
+    free_watches_.pop_back();
+  } else {
+    slot = int(watches_.size());
+    watches_.emplace_back();
+  }
+  watches_[std::size_t(slot)].transform = &t;
+  t.set_watch(slot);
+  return slot;
+}
+
+void World::unwatch(int id, int body, int collider) {
+  if (id < 0 || std::size_t(id) >= watches_.size() || !watches_[std::size_t(id)].transform) return;
+  WatchRec& w = watches_[std::size_t(id)];
+  if (body >= 0 && w.body == body) w.body = -1;
+  if (collider >= 0) std::erase(w.colliders, collider);
+  if (w.body >= 0 || !w.colliders.empty()) return;
+  w.transform->set_watch(-1);
+  w.transform = nullptr;
+  free_watches_.push_back(id);
+}
+
+void World::take_moved() {
+  std::vector<int>& queue = Transform::moved_watches();
+  for (const int id : queue) {
+    if (id < 0 || std::size_t(id) >= watches_.size()) continue;
+    const WatchRec& w = watches_[std::size_t(id)];
+    if (!w.transform) continue;
+    w.transform->watch_taken();
+    w.transform->world_pose();  // fresh again, so that its next change queues it
+    if (w.body >= 0) touch_body(w.body);
+    for (const int c : w.colliders) touch_collider(c);
+  }
+  queue.clear();
+}
+
+void World::touch_collider(int slot) {
+  ColliderRec& c = colliders_[std::size_t(slot)];
+  if (c.touched || !c.comp) return;
+  c.touched = true;
+  touched_colliders_.push_back(slot);
+}
+
+void World::touch_body(int slot) {
+  BodyRec& b = bodies_[std::size_t(slot)];
+  if (b.touched || !b.comp) return;
+  b.touched = true;
+  touched_bodies_.push_back(slot);
+}
+
+void World::mark_moved(int slot) {
+  BodyRec& b = bodies_[std::size_t(slot)];
+  if (b.moved) return;
+  b.moved = true;
+  moved_bodies_.push_back(slot);
 }
 
 // ---- records ----
@@ -144,6 +220,8 @@ int World::add_body(Rigidbody& c) {
   b.step_start_pos = p.position;
   b.step_start_rot = p.rotation;
   body_by_object_.emplace(b.object, slot);
+  b.watch = watch(c.transform());
+  watches_[std::size_t(b.watch)].body = slot;
   apply_body_fields(b);
   return slot;
 }
@@ -165,6 +243,7 @@ void World::remove_body(int slot) {
   if (b->in_world) world_->removeRigidBody(b->rb.get());
   auto it = body_by_object_.find(b->object);
   if (it != body_by_object_.end() && it->second == slot) body_by_object_.erase(it);
+  unwatch(b->watch, slot, -1);
   b->rb.reset();
   b->compound.reset();
   b->comp = nullptr;
@@ -185,6 +264,8 @@ int World::add_collider(BoxCollider& c) {
   r = ColliderRec{};
   r.comp = &c;
   r.uid = next_uid_++;
+  r.watch = watch(c.transform());
+  watches_[std::size_t(r.watch)].colliders.push_back(slot);
   return slot;
 }
 
@@ -196,6 +277,7 @@ void World::remove_collider(int slot) {
   remove_from_world(*c);
   // The body's shape points at this box: rebuild it before the box goes.
   if (BodyRec* b = body(owner); b && b->shape_dirty) rebuild_body(owner);
+  unwatch(c->watch, -1, slot);
   c->box.reset();
   c->comp = nullptr;
   free_colliders_.push_back(slot);
@@ -237,7 +319,10 @@ void World::remove_from_world(ColliderRec& c) {
   }
   if (BodyRec* b = body(c.body)) {
     std::erase(b->attached, int(&c - colliders_.data()));
-    if (!c.trigger) b->shape_dirty = true;
+    if (!c.trigger) {
+      b->shape_dirty = true;
+      touch_body(c.body);
+    }
   }
   if (c.box) retired_.push_back(std::move(c.box));  // a body shape may still point at it
   c.in_world = false;
@@ -277,109 +362,126 @@ int World::owner_body(const SceneObject& o, bool& active) const {
 }
 
 void World::sync_for_query() {
-  if (!(sync_key() == synced_) || !shapes_unchanged()) return sync(false, last_dt_);
+  if (!unchanged()) return sync(false, last_dt_);
   for (BodyRec& b : bodies_)
     if (b.comp && b.in_world) apply_body_fields(b);
 }
 
 void World::sync_for_shapes() {
-  if (!(sync_key() == synced_) || !shapes_unchanged()) sync(false, last_dt_);
+  if (!unchanged()) sync(false, last_dt_);
 }
 
-World::SyncKey World::sync_key() const {
-  return {generation::poses(), generation::structure(), records_, steps_};
-}
-
-// Component fields are plain members that no counter sees, so even an unchanged scene has its
-// colliders' fields compared.
-bool World::shapes_unchanged() const {
+// Nothing moved, the structure stands and no collider's fields changed since the last sync.
+bool World::unchanged() const {
+  if (!Transform::moved_watches().empty() || generation::structure() != synced_structure_ || records_ != synced_records_)
+    return false;
   for (const ColliderRec& c : colliders_)
-    if (c.comp && c.in_world &&
-        (c.comp->is_trigger != c.trigger || c.comp->center != c.center || c.comp->size != c.size))
-      return false;
+    if (fields_changed(c)) return false;
   return true;
 }
 
 void World::sync(bool before_step, float dt) {
-  const SyncKey key = sync_key();
-  fresh_ = key == synced_;
-  same_structure_ = key.structure == synced_.structure && key.records == synced_.records;
+  same_structure_ = generation::structure() == synced_structure_ && records_ == synced_records_;
   changed_ = false;
-  sync_colliders();
-  sync_bodies(before_step, dt);
-  if (!fresh_ || changed_) follow_transforms();
+  take_moved();
+  if (same_structure_) {
+    for (int i = 0; i < int(colliders_.size()); ++i)
+      if (fields_changed(colliders_[std::size_t(i)])) touch_collider(i);
+    // In slot order, as a full walk goes: the order of broadphase updates decides pair order.
+    std::sort(touched_colliders_.begin(), touched_colliders_.end());
+    for (std::size_t k = 0; k < touched_colliders_.size(); ++k) sync_collider(touched_colliders_[k]);
+  } else {
+    for (int i = 0; i < int(colliders_.size()); ++i) sync_collider(i);
+  }
+  for (int i = 0; i < int(bodies_.size()); ++i) sync_body(i, before_step, dt);
+  follow_transforms();
   sync_joints();
   if (!same_structure_) order_write_back();
+  for (const int i : touched_colliders_) colliders_[std::size_t(i)].touched = false;
+  for (const int i : touched_bodies_) bodies_[std::size_t(i)].touched = false;
+  touched_colliders_.clear();
+  touched_bodies_.clear();
   retired_.clear();
-  synced_ = sync_key();
+  synced_structure_ = generation::structure();
+  synced_records_ = records_;
 }
 
-// Own objects (statics, triggers) and compound children follow their transforms.
-// Only what moved is visited, unless the tree changed or something was rebuilt.
+// Own objects (statics, triggers) and compound children follow their transforms. Only what moved
+// is visited, unless the tree changed or something was rebuilt.
 void World::follow_transforms() {
-  const bool all = !same_structure_ || changed_;
-  for (ColliderRec& c : colliders_) {
-    if (!c.comp || !c.in_world) continue;
-    BodyRec* owner = body(c.body);
-    if (!all && !c.moved && !(owner && owner->moved)) continue;
-    c.moved = false;
-    const btTransform t = bt_transform(c.pose.position + c.pose.rotation * (c.pose.scale * c.center), c.pose.rotation);
-    if (c.own) {
-      if (!(c.own->getWorldTransform() == t)) {
-        c.own->setWorldTransform(t);
-        c.own->setInterpolationWorldTransform(t);
-        if (c.own_in_world) world_->updateSingleAabb(c.own.get());
-      }
-    } else if (BodyRec* b = body(c.body); b && b->compound && c.child >= 0) {
-      const btTransform local = b->rb->getWorldTransform().inverse() * t;
-      const btTransform& old = b->compound->getChildTransform(c.child);
-      if (!(old.getOrigin() - local.getOrigin()).fuzzyZero() ||
-          std::abs(std::abs(old.getRotation().dot(local.getRotation())) - 1) > 1e-6f)
-        b->compound->updateChildTransform(c.child, local, true);
+  if (!same_structure_ || changed_) {
+    for (ColliderRec& c : colliders_) follow(c);
+  } else {
+    for (const int i : touched_colliders_) {
+      ColliderRec& c = colliders_[std::size_t(i)];
+      if (c.moved) follow(c);
     }
+    for (const int slot : moved_bodies_)
+      for (const int i : bodies_[std::size_t(slot)].attached) follow(colliders_[std::size_t(i)]);
   }
-  for (BodyRec& b : bodies_) b.moved = false;
+  for (const int slot : moved_bodies_) bodies_[std::size_t(slot)].moved = false;
+  moved_bodies_.clear();
 }
 
-void World::sync_colliders() {
-  for (int i = 0; i < int(colliders_.size()); ++i) {
-    ColliderRec& c = colliders_[i];
-    if (!c.comp) continue;
-    BoxCollider& comp = *c.comp;
-    if (!same_structure_) c.owner = owner_body(comp.object(), c.active);
-    const int owner = c.owner;
-    if (!c.active || !comp.enabled()) {
-      if (c.in_world) {
-        remove_from_world(c);
-        c.uid = next_uid_++;  // coming back raises fresh enters
-        changed_ = true;
-      }
-      continue;
+void World::follow(ColliderRec& c) {
+  if (!c.comp || !c.in_world) return;
+  c.moved = false;
+  const btTransform t = bt_transform(c.pose.position + c.pose.rotation * (c.pose.scale * c.center), c.pose.rotation);
+  if (c.own) {
+    if (!(c.own->getWorldTransform() == t)) {
+      c.own->setWorldTransform(t);
+      c.own->setInterpolationWorldTransform(t);
+      if (c.own_in_world) world_->updateSingleAabb(c.own.get());
     }
-    if (!fresh_ && read_pose(comp.transform(), c.pose, c.stamp, c.read)) c.moved = true;
-    const int layer = (owner >= 0 ? bodies_[owner].object->layer() : comp.object().layer()) & 31;
-    if (c.in_world && owner == c.body && comp.is_trigger == c.trigger && comp.center == c.center &&
-        comp.size == c.size && same(c.pose.scale, c.scale, 1e-6f) && layer == c.layer)
-      continue;
-    changed_ = true;
-    c.moved = true;
-    remove_from_world(c);
-    c.trigger = comp.is_trigger;
-    c.center = comp.center;
-    c.size = comp.size;
-    c.scale = c.pose.scale;
-    c.layer = layer;
-    const Vec3 half = glm::max(glm::abs(c.size * c.scale) * 0.5f, Vec3(kMinHalfExtent));
-    c.box = std::make_unique<btBoxShape>(bt(half));
-    c.box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
-    c.in_world = true;
-    c.body = owner;
-    if (BodyRec* b = body(owner)) {
-      b->attached.push_back(i);
-      if (!c.trigger) b->shape_dirty = true;
-    }
-    if (c.trigger || owner < 0) rebuild_collider_object(c, i);
+  } else if (BodyRec* b = body(c.body); b && b->compound && c.child >= 0) {
+    const btTransform local = b->rb->getWorldTransform().inverse() * t;
+    const btTransform& old = b->compound->getChildTransform(c.child);
+    if (!(old.getOrigin() - local.getOrigin()).fuzzyZero() ||
+        std::abs(std::abs(old.getRotation().dot(local.getRotation())) - 1) > 1e-6f)
+      b->compound->updateChildTransform(c.child, local, true);
   }
+}
+
+void World::sync_collider(int i) {
+  ColliderRec& c = colliders_[std::size_t(i)];
+  if (!c.comp) return;
+  BoxCollider& comp = *c.comp;
+  if (!same_structure_) c.owner = owner_body(comp.object(), c.active);
+  const int owner = c.owner;
+  if (!c.active || !comp.enabled()) {
+    if (c.in_world) {
+      remove_from_world(c);
+      c.uid = next_uid_++;  // coming back raises fresh enters
+      changed_ = true;
+    }
+    return;
+  }
+  if (read_pose(comp.transform(), c.pose, c.stamp, c.read)) c.moved = true;
+  const int layer = (owner >= 0 ? bodies_[owner].object->layer() : comp.object().layer()) & 31;
+  if (c.in_world && owner == c.body && comp.is_trigger == c.trigger && comp.center == c.center &&
+      comp.size == c.size && same(c.pose.scale, c.scale, 1e-6f) && layer == c.layer)
+    return;
+  changed_ = true;
+  c.moved = true;
+  remove_from_world(c);
+  c.trigger = comp.is_trigger;
+  c.center = comp.center;
+  c.size = comp.size;
+  c.scale = c.pose.scale;
+  c.layer = layer;
+  const Vec3 half = glm::max(glm::abs(c.size * c.scale) * 0.5f, Vec3(kMinHalfExtent));
+  c.box = std::make_unique<btBoxShape>(bt(half));
+  c.box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
+  c.in_world = true;
+  c.body = owner;
+  if (BodyRec* b = body(owner)) {
+    b->attached.push_back(i);
+    if (!c.trigger) {
+      b->shape_dirty = true;
+      touch_body(owner);
+    }
+  }
+  if (c.trigger || owner < 0) rebuild_collider_object(c, i);
 }
 
 void World::rebuild_collider_object(ColliderRec& c, int slot) {
@@ -510,62 +612,61 @@ void World::apply_body_fields(BodyRec& b) {
   if (requeue) world_->addRigidBody(&rb, group_of(b.layer), int(matrix[b.layer]));
 }
 
-void World::sync_bodies(bool before_step, float dt) {
-  for (int i = 0; i < int(bodies_.size()); ++i) {
-    BodyRec& b = bodies_[i];
-    if (!b.comp) continue;
-    btRigidBody& rb = *b.rb;
-    if (!same_structure_) b.active = b.object->active_in_hierarchy();
-    if (!b.active) {
-      if (b.in_world) {
-        world_->removeRigidBody(&rb);
-        b.in_world = false;
-        changed_ = true;
-      }
-      continue;
-    }
-    if (b.shape_dirty) {
-      rebuild_body(i);
+// A body not touched has an unmoved transform: it stays where the last sync or step put it.
+void World::sync_body(int i, bool before_step, float dt) {
+  BodyRec& b = bodies_[std::size_t(i)];
+  if (!b.comp) return;
+  btRigidBody& rb = *b.rb;
+  if (!same_structure_) b.active = b.object->active_in_hierarchy();
+  if (!b.active) {
+    if (b.in_world) {
+      world_->removeRigidBody(&rb);
+      b.in_world = false;
       changed_ = true;
     }
-    apply_body_fields(b);
-    // An unmoved transform leaves its body where the last sync or step put it.
-    const bool pose_moved = !fresh_ && read_pose(b.object->transform(), b.pose, b.stamp, b.read);
-    const Pose p = b.pose;
-    const bool was_in = b.in_world;
-    const bool kinematic = b.comp->is_kinematic;
-    const bool check = pose_moved || !was_in || kinematic != b.was_kinematic;
-    b.was_kinematic = kinematic;
-    const btTransform t = check ? bt_transform(p.position, p.rotation) : btTransform();
-    if (!b.in_world) {
-      rb.setWorldTransform(t);
+    return;
+  }
+  if (b.shape_dirty) {
+    rebuild_body(i);
+    changed_ = true;
+  }
+  apply_body_fields(b);
+  const bool pose_moved =
+      (b.touched || !same_structure_) && read_pose(b.object->transform(), b.pose, b.stamp, b.read);
+  const Pose p = b.pose;
+  const bool was_in = b.in_world;
+  const bool kinematic = b.comp->is_kinematic;
+  const bool check = pose_moved || !was_in || kinematic != b.was_kinematic;
+  b.was_kinematic = kinematic;
+  const btTransform t = check ? bt_transform(p.position, p.rotation) : btTransform();
+  if (!b.in_world) {
+    rb.setWorldTransform(t);
+    rb.setInterpolationWorldTransform(t);
+    world_->addRigidBody(&rb, group_of(b.layer), int(matrix[b.layer]));
+    rb.activate(true);
+    b.in_world = true;
+    b.written = p;
+    b.has_written = true;
+    b.step_start_pos = p.position;
+    b.step_start_rot = p.rotation;
+    changed_ = true;
+  }
+  const bool moved =
+      check && (kinematic ? !(rb.getWorldTransform() == t) : !b.has_written || !same(p, b.written));
+  if (moved) {
+    mark_moved(i);
+    rb.setWorldTransform(t);
+    if (!kinematic) {
       rb.setInterpolationWorldTransform(t);
-      world_->addRigidBody(&rb, group_of(b.layer), int(matrix[b.layer]));
       rb.activate(true);
-      b.in_world = true;
       b.written = p;
       b.has_written = true;
-      b.step_start_pos = p.position;
-      b.step_start_rot = p.rotation;
-      changed_ = true;
     }
-    const bool moved =
-        check && (kinematic ? !(rb.getWorldTransform() == t) : !b.has_written || !same(p, b.written));
-    if (moved) {
-      b.moved = true;
-      rb.setWorldTransform(t);
-      if (!kinematic) {
-        rb.setInterpolationWorldTransform(t);
-        rb.activate(true);
-        b.written = p;
-        b.has_written = true;
-      }
-      world_->updateSingleAabb(&rb);
-    }
-    if (!before_step) continue;
-    b.pre_velocity = kinematic ? (p.position - b.step_start_pos) / std::max(dt, 1e-6f) : vec(rb.getLinearVelocity());
-    if ((b.flags & (1 << 8)) && glm::length(p.position - b.step_start_pos) > b.min_half) sweep_moved(b, p, i);
+    world_->updateSingleAabb(&rb);
   }
+  if (!before_step) return;
+  b.pre_velocity = kinematic ? (p.position - b.step_start_pos) / std::max(dt, 1e-6f) : vec(rb.getLinearVelocity());
+  if ((b.flags & (1 << 8)) && glm::length(p.position - b.step_start_pos) > b.min_half) sweep_moved(b, p, i);
 }
 
 // A body moved by code a long way since the last step: the first solid on the way is a contact.
@@ -663,7 +764,6 @@ void World::physics_step(float dt) {
   sweep_hits_.clear();
   sync(true, dt);
   world_->stepSimulation(dt, 0, dt);
-  ++steps_;
   write_back();
   gather();
   dispatch();
@@ -695,7 +795,7 @@ void World::write_back() {
     const btTransform& t = b.rb->getWorldTransform();
     const Vec3 p = vec(t.getOrigin());
     const Quat q = quat(t.getRotation());
-    if (p != b.step_start_pos || q != b.step_start_rot) b.moved = true;
+    if (p != b.step_start_pos || q != b.step_start_rot) mark_moved(slot);
     b.step_start_pos = p;
     b.step_start_rot = q;
     if (b.comp->is_kinematic || !b.rb->isActive()) continue;
@@ -704,6 +804,9 @@ void World::write_back() {
     tr.set_rotation(q);
     b.written = world_pose(tr);  // as the transform reads it back, so an untouched one compares equal
     b.has_written = true;
+    b.pose = b.written;  // and the next sync need not read it again
+    b.stamp = tr.stamp();
+    b.read = true;
   }
   stats.bodies = in_world;
   stats.simulated = world_->getNumCollisionObjects();

@@ -46,6 +46,8 @@ struct ColliderRec {
   int owner = -1;                 // owner body and whether it counted as active, at the last sync
   bool active = false;
   bool moved = true;              // its pose changed since its world transform last followed it
+  int watch = -1;                 // of its transform
+  bool touched = false;           // listed for this sync
 };
 
 struct BodyRec {
@@ -72,7 +74,9 @@ struct BodyRec {
   bool read = false;              // pose has been read at all
   bool active = false;            // its object was active in the hierarchy then
   bool was_kinematic = false;     // at the last sync
-  bool moved = true;              // its Bullet transform changed since its colliders last followed
+  bool moved = false;             // its Bullet transform changed since its colliders last followed
+  int watch = -1;                 // of its object's transform
+  bool touched = false;           // listed for this sync
 };
 
 struct JointRec {
@@ -113,7 +117,8 @@ class World : public Subsystem {
   BodyRec* body(int slot) { return slot >= 0 && std::size_t(slot) < bodies_.size() && bodies_[slot].comp ? &bodies_[slot] : nullptr; }
   ColliderRec* collider(int slot) { return slot >= 0 && std::size_t(slot) < colliders_.size() && colliders_[slot].comp ? &colliders_[slot] : nullptr; }
   btDiscreteDynamicsWorld& bullet() { return *world_; }
-  // Queries come in runs with nothing moving between them: one sync serves them all.
+  // Each sync visits what moved since the last one (the transforms' watch queue) and what changed
+  // kind; only a change of structure or of the records walks everything.
   void sync_for_query();   // before velocity and impulse calls: shapes, poses and body fields
   void sync_for_shapes();  // before ray and overlap queries: body fields wait for the step
   // The collider a Bullet object (and compound child index) stands for; slot -1 when none.
@@ -136,11 +141,18 @@ class World : public Subsystem {
   void create_world();
   void destroy_world();
   void sync(bool before_step, float dt);
-  bool shapes_unchanged() const;  // no collider's fields changed since the last sync
+  bool unchanged() const;
+  void take_moved();              // the watch queue, as records touched
+  void touch_collider(int slot);
+  void touch_body(int slot);
+  void mark_moved(int slot);
+  int watch(Transform& t);        // t's watch id, shared by its records
+  void unwatch(int id, int body, int collider);
   void order_write_back();
-  void sync_colliders();
-  void sync_bodies(bool before_step, float dt);
+  void sync_collider(int slot);
+  void sync_body(int slot, bool before_step, float dt);
   void sync_joints();
+  void follow(ColliderRec& c);
   void follow_transforms();
   void rebuild_body(int slot);
   void rebuild_collider_object(ColliderRec& c, int slot);
@@ -169,16 +181,18 @@ class World : public Subsystem {
   std::vector<int> free_bodies_, free_colliders_, free_joints_;
   std::unordered_map<const SceneObject*, int> body_by_object_;
   std::uint64_t next_uid_ = 1;
-  // What the last sync read: when nothing moved since, the poses it derived still hold.
-  struct SyncKey {
-    std::uint64_t poses = 0, structure = 0, records = 0, steps = 0;
-    bool operator==(const SyncKey&) const = default;
+  // Transforms the records follow, by watch id: a transform with a body and a box has one entry.
+  struct WatchRec {
+    Transform* transform = nullptr;  // null: free
+    int body = -1;
+    std::vector<int> colliders;
   };
-  SyncKey sync_key() const;
-  SyncKey synced_;
+  std::vector<WatchRec> watches_;
+  std::vector<int> free_watches_;
+  std::vector<int> touched_colliders_, touched_bodies_, moved_bodies_;
+  // The structure and the records the last sync saw; while both hold, owners and activity do too.
+  std::uint64_t synced_structure_ = 0, synced_records_ = ~0ull;
   std::uint64_t records_ = 0;     // records added or removed
-  std::uint64_t steps_ = 0;       // simulation steps taken
-  bool fresh_ = false;            // nothing moved since the last sync: its poses still hold
   bool same_structure_ = false;   // the tree and the records are as at the last sync
   std::vector<int> write_order_;  // body slots, parents before children
   std::vector<int> depths_;       // of each body's object in its tree, while ordering

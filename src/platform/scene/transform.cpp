@@ -8,6 +8,11 @@
 
 namespace tb {
 
+std::vector<int>& Transform::moved_watches() {
+  static std::vector<int>* queue = new std::vector<int>();  // never destroyed, like the engine
+  return *queue;
+}
+
 Mat4 Transform::local_to_world() const { return matrix(); }
 
 Mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
@@ -40,10 +45,16 @@ const Mat4& Transform::matrix() const {
   return matrix_;
 }
 
+// A transform already stale was queued when it turned stale (or nobody has read it since it was
+// watched), so the walk may stop there.
 void Transform::parent_changed() const {
   if (pose_stale_ && matrix_stale_) return;
   pose_stale_ = matrix_stale_ = true;
   ++stamp_;
+  if (watch_.id >= 0 && !watch_.queued) {
+    watch_.queued = true;
+    moved_watches().push_back(watch_.id);
+  }
   for (const auto& child : object().children()) child->transform().parent_changed();
 }
 

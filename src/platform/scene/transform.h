@@ -4,7 +4,12 @@
 // Notes: axes and Euler conventions as in math.h. World values are composed from the chain of
 //        parents and kept until this transform or an ancestor changes. Every change moves
 //        generation::poses().
+//        Watching serves the one module that mirrors world poses (physics): a transform given a
+//        watch id appends it to moved_watches() the first time its world pose may change after
+//        the watcher last took it (watch_taken, then a read of the pose), so the watcher visits
+//        only what moved. Copies are not watched.
 #include <cstdint>
+#include <vector>
 
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
@@ -82,6 +87,15 @@ class Transform : public Component {
   void set_sibling_index(int index);
   void parent_changed() const;                      // the scene graph moved it: world values are stale
 
+  // Watching.
+  void set_watch(int id) const {                    // -1: not watched
+    watch_.id = id;
+    watch_.queued = false;
+  }
+  int watch() const { return watch_.id; }
+  void watch_taken() const { watch_.queued = false; }  // read the pose next, or later moves go unseen
+  static std::vector<int>& moved_watches();         // ids queued since the watcher last drained them
+
  private:
   const WorldPose& refreshed() const;  // the kept world pose, composed again if stale
   const Mat4& matrix() const;          // the kept local-to-world matrix, likewise
@@ -100,6 +114,14 @@ class Transform : public Component {
   mutable bool pose_stale_ = true;
   mutable bool matrix_stale_ = true;
   mutable std::uint32_t stamp_ = 0;
+  struct Watch {
+    int id = -1;
+    bool queued = false;
+    Watch() = default;
+    Watch(const Watch&) {}  // a copy is a new transform: nobody watches it yet
+    Watch& operator=(const Watch&) { return *this; }
+  };
+  mutable Watch watch_;
 };
 
 }  // namespace tb
