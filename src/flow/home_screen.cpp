@@ -58,6 +58,8 @@ void HomeScreenReferences::UpdateHomeScreenLevelsStatus() {
     Image& passed = bar_image(bars, i);
     passed.sprite = greenRender;
     passed.shine = false;
+    // Full, even when its own fill was cut short (hiding the cut scene kills every tween).
+    passed.set_fill_amount(1);
   }
   Image& current = bar_image(bars, currentLevel - 1);
   current.sprite = yellowRender;

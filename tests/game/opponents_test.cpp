@@ -245,6 +245,26 @@ TEST_F(Opponents, TheRouteStopsAtAGroupAndJumpsFromItsExitToTheNext) {
   EXPECT_FALSE(e.route->rotateTowardsTarget);
 }
 
+TEST_F(Opponents, AFighterWithAStrikeDistanceStopsThereAndStrikes) {
+  Encounter::Group g = e.add_group("G1", {0, 0, 10});
+  OpponentController& near = e.add_opponent(g, {-2, 0, 8});
+  OpponentController& plain = e.add_opponent(g, {2, 0, 8});
+  near.strikeDistance = 1.6f;
+  e.show_level();
+  near.moveTowardsPlayer = plain.moveTowardsPlayer = true;
+  const Vec3 player = e.refs->FPS->position();
+  auto ground = [&](const OpponentController& o) {
+    const Vec3 p = o.transform().position();
+    return std::hypot(p.x - player.x, p.z - player.z);
+  };
+  headless::step_seconds(14);
+  EXPECT_FALSE(near.moveTowardsPlayer);
+  EXPECT_NEAR(ground(near), 1.6f, 0.02f);
+  EXPECT_TRUE(near.object().get_component<Animator>()->get_bool("attack"));
+  EXPECT_FALSE(near.object().get_component<Animator>()->get_bool("walk"));
+  EXPECT_LT(ground(plain), 1.0f) << "without one it walks on until something stops it";
+}
+
 TEST_F(Opponents, TheViewTurnsByYawOnlyWithAUnitRotation) {
   e.show_level();
   e.route->target = e.refs->fps_Holder->position() + Vec3(10, 4, 10);

@@ -38,10 +38,10 @@ Node hud() {
   Node health = panel("HealthBar", centered(kTop, {30, -kMargin - 200}, {600, 76}), kGlass, 38);
   health.active(false).child(std::move(filler)).child(std::move(enemies));
 
-  // Drawn where the aim point projects, so the hammer flies to what the crosshair covers.
+  // Drawn where the throw would strike (the rig's AimMark), so the hammer hits what it covers.
   Node cross = panel("aimIdleImg", centered(kCenter, {0, 80}, {34, 34}), kWhite, 17);
   cross.active(false)
-      .comp("FollowWorldPoint", {{"target", "FPS/fps_Holder/Aim"}, {"aim_Y_offset", 0.0f}})
+      .comp("FollowWorldPoint", {{"target", "FPS/AimMark"}, {"aim_Y_offset", 0.0f}})
       .child(panel("Up", centered(kCenter, {0, 46}, {12, 36}), kWhite, 6))
       .child(panel("Down", centered(kCenter, {0, -46}, {12, 36}), kWhite, 6))
       .child(panel("Left", centered(kCenter, {-46, 0}, {36, 12}), kWhite, 6))

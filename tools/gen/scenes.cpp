@@ -166,6 +166,8 @@ Node player_rig() {
       .comp("Rigidbody", {{"is_kinematic", true}, {"use_gravity", false}})
       .comp("BoxCollider", {{"center", js(V3{0, 1, 0})}, {"size", js(V3{1.0f, 2.0f, 1.0f})}, {"is_trigger", true}})
       .comp("CheckOpponentStatus");
+  Node mark("AimMark");
+  mark.comp("AimMark");
   Node rig("FPS");
   rig.tag("Player")
       .comp("PathFollower", {{"speed", 4.0f}, {"turn_along_path", true}})
@@ -173,7 +175,8 @@ Node player_rig() {
       .child(std::move(holder))
       .child(std::move(carry))
       .child(std::move(target))
-      .child(std::move(sensor));
+      .child(std::move(sensor))
+      .child(std::move(mark));
   return rig;
 }
 
