@@ -75,6 +75,26 @@ TEST_F(WeaponTest, DragAndReleaseThrowsAtTheEventFliesOutTurnsBackAndIsCaught) {
   EXPECT_EQ(rig.weapon->transform().local_position(), rig.hand->local_position());
 }
 
+// The hand waits open while the weapon is out and closes on it as it comes in, not before.
+TEST_F(WeaponTest, TheCatchPlaysAsTheWeaponArrives) {
+  WeaponRig rig(9);
+  headless::step(2);
+  input::script().press({540, 600}).release();
+  ASSERT_GT(step_until([&] { return rig.weapon->move; }, 60), 0);
+  double catch_at = -1;
+  while (rig.weapon->move && time::now() < 10) {
+    headless::step(1);
+    const std::string state = rig.animator->current_state_name();
+    if (state == "catch" && catch_at < 0) catch_at = time::now();
+    if (catch_at < 0) EXPECT_TRUE(state == "throw" || state == "wait") << state;
+  }
+  ASSERT_GT(catch_at, 0);
+  // 2.8 units out at 8 a second: the catch starts about 0.35 s before the weapon is home.
+  EXPECT_NEAR(time::now() - catch_at, 2.8 / 8, 0.05);
+  headless::step_seconds(0.8f);
+  EXPECT_EQ(rig.animator->current_state_name(), "idle");
+}
+
 TEST_F(WeaponTest, TurnsBackAtTheAimPointOrTheRangeLimit) {
   struct Case {
     float aim;

@@ -4,6 +4,7 @@
 #include "../helpers/recorder.h"
 #include "input/move_the_player.h"
 #include "platform/anim/anim.h"
+#include "platform/render/screen.h"
 #include "play_scene.h"
 #include "world/detect_player.h"
 #include "world/rotate_cutter_wheel.h"
@@ -269,6 +270,59 @@ TEST_F(WorldTest, SpinnerTurnsAFixedAnglePerPhysicsStep) {
     EXPECT_LT(angle_between(wheel.transform().local_rotation(), held), 1e-3f) << "disabled spinners stand still";
   }
   EXPECT_FLOAT_EQ(RotateCutterWheel().rotationOffset, -5);
+}
+
+// Every level's helicopter ending, as the helicopter camera sees it: the whole helicopter in the
+// picture as it lifts off, and no piece of the level close to the lens.
+TEST(HelicopterView, EveryLevelShowsTheWholeHelicopterWithNothingNearTheLens) {
+  engine().reset();
+  content::set_root(std::string(TB_SOURCE_DIR) + "/content");
+  int checked = 0;
+  for (int n = 1; resources::exists("FinalizedLevels/Level" + std::to_string(n)); ++n) {
+    SCOPED_TRACE("Level" + std::to_string(n));
+    const SceneObject* level = resources::load("FinalizedLevels/Level" + std::to_string(n));
+    ASSERT_NE(level, nullptr);
+    for (DetectPlayer* finish : level->get_components_in_children<DetectPlayer>(true)) {
+      Camera* lens = finish->heleCam->get_component_in_children<Camera>(true);
+      ASSERT_NE(lens, nullptr);
+      Transform& body = *finish->helecopterFan->transform().parent();
+      const Vec3 eye = lens->transform().position();
+      auto corners = [](const MeshRenderer& r, std::vector<Vec3>& out) {
+        const Mesh& m = r.resolved_mesh();
+        const Mat4 world = r.transform().local_to_world();
+        for (int i = 0; i < 8; ++i) {
+          const Vec3 c{i & 1 ? m.bounds_max.x : m.bounds_min.x, i & 2 ? m.bounds_max.y : m.bounds_min.y,
+                       i & 4 ? m.bounds_max.z : m.bounds_min.z};
+          out.push_back(Vec3(world * Vec4(c, 1)));
+        }
+      };
+      std::vector<Vec3> points;
+      for (MeshRenderer* r : level->get_components_in_children<MeshRenderer>(true)) {
+        if (r->transform().is_child_of(body)) continue;
+        points.clear();
+        corners(*r, points);
+        Vec3 lo = points[0], hi = points[0];
+        for (const Vec3& p : points) lo = glm::min(lo, p), hi = glm::max(hi, p);
+        const Vec3 nearest = glm::clamp(eye, lo, hi);
+        EXPECT_GT(math::distance(eye, nearest), 3.0f) << r->object().path();
+      }
+      // At the lift-off and some metres up, by when the level-complete screen takes over.
+      for (float rise : {0.0f, 6.0f}) {
+        points.clear();
+        for (MeshRenderer* r : body.object().get_components_in_children<MeshRenderer>(true)) corners(*r, points);
+        for (const Vec3& p : points) {
+          const Vec3 s = lens->world_to_screen(p + Vec3(0, rise, 0));
+          EXPECT_GT(s.z, 0) << rise;
+          EXPECT_TRUE(s.x >= 0 && s.x <= screen::width() && s.y >= 0 && s.y <= screen::height())
+              << "rise " << rise << ": " << s.x << ", " << s.y;
+        }
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+  resources::clear();
+  engine().reset();
 }
 
 }  // namespace

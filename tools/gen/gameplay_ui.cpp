@@ -253,7 +253,7 @@ Node level_fail() {
 // One gift card, a white card with the gift's name on a ribbon, its picture before a ring of
 // stars that turns, and a progress bar: green track under a dark cover whose fill, from the
 // right, is the still-covered part, so the green grows with every level; the percentage sits on
-// the bar (the card's first Text). Showing the card pops a "+20%" that rises and goes.
+// the bar (the card's first Text) and pops a "+20%" that rises and goes when the card shows.
 Node gift_card(int index, const std::string& name, const std::string& sprite) {
   const std::string self = "Canvas/gifts/Gift" + std::to_string(index);
   Node stars = ui("Stars", centered(kCenter, {0, 40}, {400, 400}));
@@ -267,13 +267,14 @@ Node gift_card(int index, const std::string& name, const std::string& sprite) {
   cover["fill_method"] = "horizontal";
   cover["fill_origin"] = 1;
   cover["fill_amount"] = 1.0f;
+  // The "+20%" rides on the percentage, so the unlock screen, which hides that, shows neither.
+  Node pop = label("Gain", centered(kCenter, {150, 90}, {220, 80}), "+20%", 54, kGreen);
+  pop.field("Text", "shadow", true).comp("AnimateObject", {{"duration", 0.8f}});
   Node percent = label("Percent", bar, "0%", 62, kWhite);
-  percent.field("Text", "shadow", true);
+  percent.field("Text", "shadow", true).child(std::move(pop));
   Node ribbon = panel("Ribbon", centered(kTop, {0, -24}, {520, 104}), kPink, 52);
   ribbon.child(label("Title", stretch(), name, 50));
-  Node pop = label("Gain", centered(kBottom, {150, 200}, {220, 80}), "+20%", 54, kGreen);
-  pop.field("Text", "shadow", true).comp("AnimateObject", {{"duration", 0.8f}});
-  Node card = panel("Gift" + std::to_string(index), stretch(), kCard, 56);
+  Node card = panel("Gift" + std::to_string(index), stretch(), rgb255(236, 242, 255), 56);
   card.active(false)
       .child(panel("Track", bar, kGreen, 42))
       .child(ui("Cover", bar).comp("Image", cover))
@@ -281,7 +282,6 @@ Node gift_card(int index, const std::string& name, const std::string& sprite) {
       .child(std::move(stars))
       .child(icon("Icon", centered(kCenter, {0, 40}, {260, 260}), sprite))
       .child(std::move(ribbon))
-      .child(std::move(pop))
       .comp("GiftReferences", {{"progressSlider", self + "/Cover"}, {"stars", self + "/Stars"}});
   return card;
 }
