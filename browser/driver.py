@@ -6,8 +6,8 @@ prints the page's console lines as they come until the program exits. The bot pl
 frame time that the app uses for screenshots (the game's own shot of the first outcome goes into
 the page's memory), so a level plays as it does headless however slowly the browser's software
 renderer draws; --real-time plays on the wall clock instead, as a person does. With --check it
-then stores the progress, opens the page again in the same browser profile with ?print-prefs, and
-fails unless the stored level and cash are the ones the bot reached. Exit 0 when the program
+then opens the page again in the same browser profile with ?print-prefs, and fails unless the
+level and cash it reads from the browser's storage are the ones the bot reached. Exit 0 when the program
 exited with 0, every level was won and the check held; 1 otherwise.
 """
 import argparse
@@ -253,9 +253,6 @@ def main():
 
 def check_progress(page, base, summary):
     """The progress the bot made is in the browser's storage: a fresh page load reads it back."""
-    if not page.evaluate("Module.saveProgress()"):
-        print("web: storing the progress failed", file=sys.stderr)
-        return False
     stored = {}
     for line in page.lines(f"{base}?print-prefs", EXIT, 60):
         key, _, value = line.partition("=")

@@ -1,9 +1,8 @@
 // Runs inside throwback.js before the game starts.
 // - The command line comes from the page's address: each query parameter is an option, so
 //   index.html?autoplay&levels=1 runs `throwback --autoplay --levels 1`.
-// - Progress lives in /save, an IndexedDB-backed folder: loaded before main, written back soon
-//   after the game replaces its file, and when the page is hidden. Module.saveProgress() writes
-//   it now and resolves once it is stored.
+// - Progress lives in /save, a folder kept in IndexedDB: loaded before main; the game's fsync of
+//   its file writes the folder back and waits until it is stored (asyncify), as on a disk.
 // - When the game ends (Quit, or the bot is done) the page says so, and the console gets
 //   "throwback: exit STATUS".
 // - Module.nextFrame() is what every frame of the game waits on; Module.frameStats() reports the
@@ -26,39 +25,6 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
   });
 });
 
-var tbSaving = Promise.resolve(true);
-var tbSavedStamp = 0;
-Module['saveProgress'] = function () {
-  // One write at a time; a later call waits for the earlier one.
-  tbSaving = tbSaving.then(function () {
-    return new Promise(function (resolve) {
-      FS.syncfs(false, function (e) {
-        if (e) err('progress could not be stored: ' + e);
-        resolve(!e);
-      });
-    });
-  });
-  return tbSaving;
-};
-function tbNewestChange() {
-  var newest = 0;
-  FS.readdir(SAVE_DIR).forEach(function (name) {
-    if (name !== '.' && name !== '..') newest = Math.max(newest, FS.stat(SAVE_DIR + '/' + name).mtime.getTime());
-  });
-  return newest;
-}
-setInterval(function () {
-  if (!Module['calledRun']) return;
-  var newest = tbNewestChange();
-  if (newest > tbSavedStamp) {
-    tbSavedStamp = newest;
-    Module['saveProgress']();
-  }
-}, 500);
-document.addEventListener('visibilitychange', function () {
-  if (document.visibilityState === 'hidden' && Module['calledRun']) Module['saveProgress']();
-});
-
 // main waits for frames (asyncify), and this toolchain's own start does not see it return after
 // a wait: start it here instead, and exit with what it returns once its last frame has run.
 Module['noInitialRun'] = true;
@@ -79,7 +45,6 @@ Module['postRun'] = [].concat(Module['postRun'] || [], function () {
 
 Module['onExit'] = function (status) {
   out('throwback: exit ' + status);
-  Module['saveProgress']();
   if (Module['ended']) Module['ended'](status);
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <thread>
 #ifdef __EMSCRIPTEN__
@@ -14,6 +15,15 @@
 // The page shows what was drawn once control returns to the browser: each frame waits there, for
 // as long as the page says (browser/pre.js: until the next animation frame, the page's vsync).
 EM_ASYNC_JS(void, tb_wait_animation_frame, (), { await Module.nextFrame(); });
+
+// The name of the page's renderer when the browser draws on the CPU (no GPU, or a blocked one),
+// else an empty string; the result is malloc'ed.
+EM_JS(char*, tb_software_renderer, (), {
+  var gl = Module.ctx;
+  var info = gl.getExtension('WEBGL_debug_renderer_info');
+  var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+  return allocateUTF8(/SwiftShader|llvmpipe|softpipe|software/i.test(name) ? name : "");
+});
 #endif
 
 #include "platform/desktop/desktop.h"
@@ -186,7 +196,18 @@ std::unique_ptr<DesktopHost> DesktopHost::open(const DesktopOptions& options, st
 #endif
   if (!vsync && options.max_fps > 0) host->frame_period_ = 1.0 / options.max_fps;
   host->pause_when_away_ = options.pause_when_away;
-  host->renderer_ = std::make_unique<GlRenderer>(options.msaa, options.batching);
+  int msaa = options.msaa;
+#ifdef __EMSCRIPTEN__
+  // Multisampling on the CPU takes about half of each frame there.
+  if (char* software = tb_software_renderer()) {
+    if (*software && msaa > 1) {
+      log_info(std::string("drawn without multisampling on the software renderer ") + software);
+      msaa = 0;
+    }
+    std::free(software);
+  }
+#endif
+  host->renderer_ = std::make_unique<GlRenderer>(msaa, options.batching);
   draw2d::set_drawn(true);
   host->update_size();
   host->frame_start_ = host->last_present_ = host->last_step_ = host->next_frame_ = now_seconds();
@@ -250,7 +271,9 @@ void DesktopHost::pointer(std::vector<PointerEvent>& out, const PointerEvent& e)
 
 bool DesktopHost::pump_events(std::vector<PointerEvent>& out) {
   // Away, nothing is drawn worth seeing: wait for the window to come back instead of spinning.
+#ifndef __EMSCRIPTEN__  // a hidden page gets no animation frames, so present() waits already
   if (pause_when_away_ && !visible_) SDL_WaitEventTimeout(nullptr, 100);
+#endif
   frame_start_ = now_seconds();
   int ww = 1, wh = 1;
   SDL_GetWindowSize(sdl_->window, &ww, &wh);
