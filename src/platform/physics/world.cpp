@@ -122,7 +122,6 @@ void World::reset() {
   stats = {};
   touched_colliders_.clear();
   touched_bodies_.clear();
-  moved_bodies_.clear();
   ++records_;
 }
 
@@ -181,13 +180,6 @@ void World::touch_body(int slot) {
   if (b.touched || !b.comp) return;
   b.touched = true;
   touched_bodies_.push_back(slot);
-}
-
-void World::mark_moved(int slot) {
-  BodyRec& b = bodies_[std::size_t(slot)];
-  if (b.moved) return;
-  b.moved = true;
-  moved_bodies_.push_back(slot);
 }
 
 // ---- records ----
@@ -393,9 +385,15 @@ void World::sync(bool before_step, float dt) {
   } else {
     for (int i = 0; i < int(colliders_.size()); ++i) sync_collider(i);
   }
-  for (int i = 0; i < int(bodies_.size()); ++i) sync_body(i, before_step, dt);
+  // Bodies' fields are plain members too, and take effect at the step: a step walks every body,
+  // a query only those that moved (what it sees is shapes and poses).
+  if (!same_structure_ || before_step) {
+    for (int i = 0; i < int(bodies_.size()); ++i) sync_body(i, before_step, dt);
+  } else {
+    for (std::size_t k = 0; k < touched_bodies_.size(); ++k) sync_body(touched_bodies_[k], false, dt);
+  }
   follow_transforms();
-  sync_joints();
+  if (before_step || changed_ || !same_structure_) sync_joints();
   if (!same_structure_) order_write_back();
   for (const int i : touched_colliders_) colliders_[std::size_t(i)].touched = false;
   for (const int i : touched_bodies_) bodies_[std::size_t(i)].touched = false;
@@ -407,39 +405,53 @@ void World::sync(bool before_step, float dt) {
 }
 
 // Own objects (statics, triggers) and compound children follow their transforms. Only what moved
-// is visited, unless the tree changed or something was rebuilt.
+// is visited, unless the tree changed or something was rebuilt. A body's boxes sit at or below its
+// object, so whatever moves the body (its transform, or the step writing it back) moves them too.
 void World::follow_transforms() {
   if (!same_structure_ || changed_) {
     for (ColliderRec& c : colliders_) follow(c);
-  } else {
-    for (const int i : touched_colliders_) {
-      ColliderRec& c = colliders_[std::size_t(i)];
-      if (c.moved) follow(c);
-    }
-    for (const int slot : moved_bodies_)
-      for (const int i : bodies_[std::size_t(slot)].attached) follow(colliders_[std::size_t(i)]);
+    return;
   }
-  for (const int slot : moved_bodies_) bodies_[std::size_t(slot)].moved = false;
-  moved_bodies_.clear();
+  for (const int i : touched_colliders_) {
+    ColliderRec& c = colliders_[std::size_t(i)];
+    if (c.moved) follow(c);
+  }
 }
 
 void World::follow(ColliderRec& c) {
   if (!c.comp || !c.in_world) return;
   c.moved = false;
-  const btTransform t = bt_transform(c.pose.position + c.pose.rotation * (c.pose.scale * c.center), c.pose.rotation);
   if (c.own) {
+    const btTransform t = bt_transform(c.pose.position + c.pose.rotation * (c.pose.scale * c.center), c.pose.rotation);
     if (!(c.own->getWorldTransform() == t)) {
       c.own->setWorldTransform(t);
       c.own->setInterpolationWorldTransform(t);
       if (c.own_in_world) world_->updateSingleAabb(c.own.get());
     }
-  } else if (BodyRec* b = body(c.body); b && b->compound && c.child >= 0) {
-    const btTransform local = b->rb->getWorldTransform().inverse() * t;
-    const btTransform& old = b->compound->getChildTransform(c.child);
-    if (!(old.getOrigin() - local.getOrigin()).fuzzyZero() ||
-        std::abs(std::abs(old.getRotation().dot(local.getRotation())) - 1) > 1e-6f)
-      b->compound->updateChildTransform(c.child, local, true);
+  } else if (BodyRec* b = body(c.body); b && b->compound && c.child >= 0 && !c.on_body) {
+    // Rounding of the poses' round trips is no move.
+    Vec3 p;
+    Quat q;
+    place_in_body(*b, c, p, q);
+    if (!same(p, c.local_position, 1e-6f) || !same(q, c.local_rotation)) {
+      c.local_position = p;
+      c.local_rotation = q;
+      b->compound->updateChildTransform(c.child, bt_transform(p, q), true);
+    }
   }
+}
+
+// Where a box sits in its body's frame, from the two poses: no matrix inverse, no matrix to
+// quaternion.
+void World::place_in_body(const BodyRec& b, const ColliderRec& c, Vec3& position, Quat& rotation) const {
+  if (c.on_body) {
+    position = c.pose.scale * c.center;
+    rotation = Quat(1, 0, 0, 0);
+    return;
+  }
+  const Quat inv = glm::conjugate(b.pose.rotation);
+  position = inv * (c.pose.position + c.pose.rotation * (c.pose.scale * c.center) - b.pose.position);
+  rotation = glm::normalize(inv * c.pose.rotation);
 }
 
 void World::sync_collider(int i) {
@@ -474,6 +486,7 @@ void World::sync_collider(int i) {
   c.box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
   c.in_world = true;
   c.body = owner;
+  c.on_body = owner >= 0 && &comp.object() == bodies_[std::size_t(owner)].object;
   if (BodyRec* b = body(owner)) {
     b->attached.push_back(i);
     if (!c.trigger) {
@@ -536,11 +549,10 @@ void World::rebuild_body(int slot) {
     colliders_[b.solids[0]].child = 0;
   } else if (!b.solids.empty()) {
     b.compound = std::make_unique<btCompoundShape>(true, int(b.solids.size()));
-    const btTransform inv = rb.getWorldTransform().inverse();
     for (std::size_t k = 0; k < b.solids.size(); ++k) {
       ColliderRec& c = colliders_[b.solids[k]];
-      const btTransform t = bt_transform(c.pose.position + c.pose.rotation * (c.pose.scale * c.center), c.pose.rotation);
-      b.compound->addChildShape(inv * t, c.box.get());
+      place_in_body(b, c, c.local_position, c.local_rotation);  // boxes below follow once the body's pose is read
+      b.compound->addChildShape(bt_transform(c.local_position, c.local_rotation), c.box.get());
       c.child = int(k);
     }
     shape = b.compound.get();
@@ -626,13 +638,14 @@ void World::sync_body(int i, bool before_step, float dt) {
     }
     return;
   }
+  // The pose first: a rebuilt compound places its boxes, and so its inertia, in the body's frame.
+  const bool pose_moved =
+      (b.touched || !same_structure_) && read_pose(b.object->transform(), b.pose, b.stamp, b.read);
   if (b.shape_dirty) {
     rebuild_body(i);
     changed_ = true;
   }
   apply_body_fields(b);
-  const bool pose_moved =
-      (b.touched || !same_structure_) && read_pose(b.object->transform(), b.pose, b.stamp, b.read);
   const Pose p = b.pose;
   const bool was_in = b.in_world;
   const bool kinematic = b.comp->is_kinematic;
@@ -654,7 +667,6 @@ void World::sync_body(int i, bool before_step, float dt) {
   const bool moved =
       check && (kinematic ? !(rb.getWorldTransform() == t) : !b.has_written || !same(p, b.written));
   if (moved) {
-    mark_moved(i);
     rb.setWorldTransform(t);
     if (!kinematic) {
       rb.setInterpolationWorldTransform(t);
@@ -792,13 +804,18 @@ void World::write_back() {
     BodyRec& b = bodies_[slot];
     if (!b.comp || !b.in_world) continue;
     ++in_world;
+    if (b.comp->is_kinematic) {  // the step leaves it where the sync put it
+      b.step_start_pos = b.pose.position;
+      b.step_start_rot = b.pose.rotation;
+      continue;
+    }
     const btTransform& t = b.rb->getWorldTransform();
     const Vec3 p = vec(t.getOrigin());
+    if (!b.rb->isActive() && p == b.step_start_pos) continue;  // asleep where it was
     const Quat q = quat(t.getRotation());
-    if (p != b.step_start_pos || q != b.step_start_rot) mark_moved(slot);
     b.step_start_pos = p;
     b.step_start_rot = q;
-    if (b.comp->is_kinematic || !b.rb->isActive()) continue;
+    if (!b.rb->isActive()) continue;
     Transform& tr = b.object->transform();
     tr.set_position(p);
     tr.set_rotation(q);

@@ -48,6 +48,9 @@ struct ColliderRec {
   bool moved = true;              // its pose changed since its world transform last followed it
   int watch = -1;                 // of its transform
   bool touched = false;           // listed for this sync
+  bool on_body = false;           // on its body's own object: its place in the compound is fixed
+  Vec3 local_position{0};         // its place in the compound, as last set
+  Quat local_rotation{1, 0, 0, 0};
 };
 
 struct BodyRec {
@@ -74,7 +77,6 @@ struct BodyRec {
   bool read = false;              // pose has been read at all
   bool active = false;            // its object was active in the hierarchy then
   bool was_kinematic = false;     // at the last sync
-  bool moved = false;             // its Bullet transform changed since its colliders last followed
   int watch = -1;                 // of its object's transform
   bool touched = false;           // listed for this sync
 };
@@ -145,7 +147,6 @@ class World : public Subsystem {
   void take_moved();              // the watch queue, as records touched
   void touch_collider(int slot);
   void touch_body(int slot);
-  void mark_moved(int slot);
   int watch(Transform& t);        // t's watch id, shared by its records
   void unwatch(int id, int body, int collider);
   void order_write_back();
@@ -153,6 +154,7 @@ class World : public Subsystem {
   void sync_body(int slot, bool before_step, float dt);
   void sync_joints();
   void follow(ColliderRec& c);
+  void place_in_body(const BodyRec& b, const ColliderRec& c, Vec3& position, Quat& rotation) const;
   void follow_transforms();
   void rebuild_body(int slot);
   void rebuild_collider_object(ColliderRec& c, int slot);
@@ -189,7 +191,7 @@ class World : public Subsystem {
   };
   std::vector<WatchRec> watches_;
   std::vector<int> free_watches_;
-  std::vector<int> touched_colliders_, touched_bodies_, moved_bodies_;
+  std::vector<int> touched_colliders_, touched_bodies_;
   // The structure and the records the last sync saw; while both hold, owners and activity do too.
   std::uint64_t synced_structure_ = 0, synced_records_ = ~0ull;
   std::uint64_t records_ = 0;     // records added or removed
