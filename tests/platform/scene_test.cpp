@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../helpers/recorder.h"
 #include "platform/headless/driver.h"
 #include "platform/scene/scene.h"
@@ -181,29 +183,73 @@ TEST_F(SceneTest, FirstInChildrenSkipsInactiveSubtreesAtAnyDepth) {
   EXPECT_EQ(root.get_component_in_children<Recorder>(), &deep);
 }
 
-// A list filled again and again holds exactly what a fresh lookup finds, through every change.
+// A list filled again and again holds exactly what a walk of the tree finds, through every change
+// to the tree and to the activity of objects at any depth.
 TEST_F(SceneTest, FindAllIntoAKeptListFollowsTheScene) {
   engine().open_empty_scene();
   SceneObject& a = scene().create_object("A");
   Recorder& ra = add(a, "a");
   SceneObject& b = scene().create_object("B");
-  Recorder& rb = add(b, "b");
-  std::vector<Recorder*> kept;
-  const auto same = [&](const std::vector<Recorder*>& want) {
-    scene().find_all_of(kept);
-    EXPECT_EQ(kept, want);
-    EXPECT_EQ(scene().find_all_of<Recorder>(), want);
+  add(b, "b");
+  SceneObject& arm = scene().create_object("Arm", &a);
+  SceneObject& c = scene().create_object("C", &arm);
+  Recorder& rc = add(c, "c");
+  const auto walked = [&](bool include_inactive) {
+    std::vector<Recorder*> all;
+    for (const auto& root : scene().roots())
+      for (Recorder* r : root->get_components_in_children<Recorder>(include_inactive)) all.push_back(r);
+    return all;
   };
-  same({&ra, &rb});
-  same({&ra, &rb});  // remembered, not appended to
-  Recorder& rc = add(scene().create_object("C", &a), "c");
-  same({&ra, &rc, &rb});
-  b.set_active(false);
-  same({&ra, &rc});
-  scene().find_all_of(kept, true);
-  EXPECT_EQ(kept, (std::vector<Recorder*>{&ra, &rc, &rb}));
-  destroy_now(a);
-  same({});
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"as built", [] {}},
+      {"asked again", [] {}},
+      {"a root off", [&] { b.set_active(false); }},
+      {"a parent between off", [&] { arm.set_active(false); }},
+      {"that parent on", [&] { arm.set_active(true); }},
+      {"moved under the inactive root", [&] { c.transform().set_parent(&b.transform()); }},
+      {"the root on", [&] { b.set_active(true); }},
+      {"first among its siblings", [&] { c.transform().set_sibling_index(0); }},
+      {"one more on an inactive object", [&] {
+         arm.set_active(false);
+         add(scene().create_object("D", &arm), "d");
+       }},
+      {"a component removed", [&] { c.remove_component(rc); }},
+      {"a disabled one is still found", [&] { ra.set_enabled(false); }},
+      {"a root destroyed", [&] { destroy_now(a); }},
+  };
+  std::vector<Recorder*> kept;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    for (bool include_inactive : {false, true}) {
+      scene().find_all_of(kept, include_inactive);
+      EXPECT_EQ(kept, walked(include_inactive)) << "include inactive " << include_inactive;
+      EXPECT_EQ(scene().find_all_of<Recorder>(include_inactive), walked(include_inactive));
+    }
+  }
+}
+
+// Lookups by type find a type and what derives from it, never a sibling, whichever is asked first.
+class Other : public Component {};
+TEST_F(SceneTest, LookupsByTypeFindDerivedTypesAndNoSiblings) {
+  engine().open_empty_scene();
+  SceneObject& o = scene().create_object("O");
+  Early& early = o.add_component<Early>();
+  Recorder& plain = o.add_component<Recorder>();
+  Other& other = o.add_component<Other>();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(o.get_component<Early>(), &early);
+    EXPECT_EQ(o.get_component<Recorder>(), &early);
+    EXPECT_EQ(o.get_component<Other>(), &other);
+    EXPECT_EQ(o.get_components<Recorder>(), (std::vector<Recorder*>{&early, &plain}));
+    EXPECT_EQ(o.get_components<Early>(), (std::vector<Early*>{&early}));
+    EXPECT_EQ(o.get_components<Component>().size(), 4u);  // and the transform
+  }
 }
 
 // Nested walks each get a list of their own; a list comes back empty with its storage kept.

@@ -6,7 +6,10 @@
 // on_trigger_enter / on_collision_enter whether or not the component is enabled.
 // Notes: a component lives until its object is destroyed or it is removed; Ref<T> to it turns
 //        empty at that moment. Faults thrown by a hook are contained by the runtime.
+#include <cstdint>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "platform/scene/handle.h"
 #include "platform/scene/type_info.h"
@@ -28,6 +31,7 @@ class Component {
   SceneObject& object() const;                   // the owner
   Transform& transform() const;                  // the owner's transform
   const TypeInfo& type() const;                  // declaration of the concrete type
+  const TypeInfo* declared_type() const { return type_; }  // null before it joins an object
   const std::string& type_name() const { return type().name; }
   std::string describe() const;                  // "Type on 'path/of/object'" for diagnostics
 
@@ -66,5 +70,26 @@ class Component {
   bool live_ = false;                // received on_enable, not yet on_disable
   bool destroyed_ = false;
 };
+
+// The component as a T, or null. Whether a concrete type is a T never changes, so the answer is
+// kept per (T, type) pair: lookups by type, which walk many components, cost a table read each.
+template <class T>
+T* component_cast(Component* c) {
+  if constexpr (!std::is_base_of_v<Component, T>) {
+    return dynamic_cast<T*>(c);
+  } else {
+    static std::vector<std::uint8_t> known;  // by TypeInfo::index: 0 not asked yet, 1 a T, 2 not
+    const TypeInfo* type = c->declared_type();
+    const int i = type ? type->index : -1;
+    if (i >= 0 && std::size_t(i) < known.size() && known[std::size_t(i)])
+      return known[std::size_t(i)] == 1 ? static_cast<T*>(c) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (i >= 0) {
+      if (known.size() <= std::size_t(i)) known.resize(std::size_t(i) + 1, 0);
+      known[std::size_t(i)] = t ? 1 : 2;
+    }
+    return t;
+  }
+}
 
 }  // namespace tb

@@ -2,9 +2,9 @@
 // Change counters of the scene model. Two readings that compare equal mean nothing the counter
 // covers changed in between, so a module may keep what it derived from the scene (world poses,
 // lookups by type) until the counter moves.
-// Notes: counters only grow. `structure` covers objects and components coming and going, parents,
-//        sibling order, activity, layers and enabled flags; `poses` covers every local pose and
-//        moves with `structure` too.
+// Notes: counters only grow. `tree` covers objects and components coming and going, parents and
+//        sibling order; `structure` covers those and activity, layers and enabled flags; `poses`
+//        covers every local pose and moves with `structure` too.
 #include <cstdint>
 
 namespace tb::generation {
@@ -12,14 +12,20 @@ namespace tb::generation {
 namespace detail {
 inline std::uint64_t poses = 1;
 inline std::uint64_t structure = 1;
+inline std::uint64_t tree = 1;
 }  // namespace detail
 
 inline std::uint64_t poses() { return detail::poses; }          // any world pose may have changed
-inline std::uint64_t structure() { return detail::structure; }  // the tree or its components changed
+inline std::uint64_t structure() { return detail::structure; }  // the tree, its components or their state changed
+inline std::uint64_t tree() { return detail::tree; }            // objects or components came, went or moved in the tree
 inline void pose_changed() { ++detail::poses; }
 inline void structure_changed() {
   ++detail::structure;
   ++detail::poses;
+}
+inline void tree_changed() {
+  ++detail::tree;
+  structure_changed();
 }
 
 }  // namespace tb::generation

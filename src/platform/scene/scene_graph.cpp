@@ -117,14 +117,14 @@ void Lifecycle::destroy_tree(SceneObject& root) {
     for (const auto& child : o.children_) self(self, *child);
   };
   if (root.destroyed_) return;
-  generation::structure_changed();
+  generation::tree_changed();
   mark(mark, root);
   Routines& routines = engine().routines();
   for (const Ref<Component>& ref : *list) {
     Component* c = ref.get();
     if (!c) continue;
     c->destroyed_ = true;
-    generation::structure_changed();
+    generation::tree_changed();
     routines.stop_all(*c);
     if (c->created_) contain(c, "destroy", [&] { c->on_destroy(); });
   }
@@ -170,7 +170,7 @@ std::unique_ptr<SceneObject> Lifecycle::detach(SceneObject& object) {
       auto owned = std::move(*it);
       list.erase(it);
       object.parent_ = nullptr;
-      generation::structure_changed();
+      generation::tree_changed();
       object.transform().parent_changed();
       return owned;
     }
@@ -179,7 +179,7 @@ std::unique_ptr<SceneObject> Lifecycle::detach(SceneObject& object) {
 
 void Lifecycle::add_child(SceneObject& parent, std::unique_ptr<SceneObject> child) {
   child->parent_ = &parent;
-  generation::structure_changed();
+  generation::tree_changed();
   child->transform().parent_changed();
   parent.children_.push_back(std::move(child));
 }
@@ -202,10 +202,10 @@ void Scene::go_live() {
   Lifecycle::create_and_enable(list);
 }
 
-Scene::Lookup& Scene::lookup(const std::type_info& type, bool include_inactive) const {
+Scene::Lookup& Scene::lookup(const std::type_info& type) const {
   for (Lookup& l : lookups_)
-    if (*l.type == type && l.include_inactive == include_inactive) return l;
-  return lookups_.emplace_back(Lookup{&type, include_inactive, 0, {}});
+    if (*l.type == type) return l;
+  return lookups_.emplace_back(Lookup{&type, 0, {}, {}});
 }
 
 SceneObject& Scene::create_object(std::string name, SceneObject* parent) {
@@ -215,7 +215,7 @@ SceneObject& Scene::create_object(std::string name, SceneObject* parent) {
 SceneObject& Scene::adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent) {
   SceneObject& obj = *tree;
   Lifecycle::set_scene(obj, this);
-  generation::structure_changed();
+  generation::tree_changed();
   if (parent)
     Lifecycle::add_child(*parent, std::move(tree));
   else

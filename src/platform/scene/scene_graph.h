@@ -2,7 +2,7 @@
 // Scene: owns a tree of objects; finding by type, tag and path; the three kinds of destroy.
 // Notes: a scene runs hooks only once it is live (Engine::open_scene, or a background load that
 //        is let in). Objects created in a live scene run their creation steps at once.
-//        Lookups by type are remembered until generation::structure() moves.
+//        Lookups by type are remembered until generation::tree() moves; activity is read afresh.
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
@@ -54,15 +54,16 @@ class Scene {
   bool hook_lists_dirty_ = true;
   std::vector<Component*> pending_start_;    // enabled, not yet started
   std::size_t live_holes_ = 0;
-  // What find_all_of found per type, as T* stored untyped, and the structure it was found in.
+  // Every T of the tree, active or not, in tree order, as T* stored untyped, and the tree it was
+  // found in: toggling objects on and off, the common change, keeps it.
   struct Lookup {
     const std::type_info* type;
-    bool include_inactive;
-    std::uint64_t structure;
+    std::uint64_t tree;
     std::vector<void*> found;
+    std::vector<SceneObject*> objects;  // of each found
   };
   mutable std::vector<Lookup> lookups_;
-  Lookup& lookup(const std::type_info& type, bool include_inactive) const;
+  Lookup& lookup(const std::type_info& type) const;
 };
 
 // Destroy at the end of this frame, after a delay of game time, or at once.
@@ -88,14 +89,18 @@ std::vector<T*> Scene::find_all_of(bool include_inactive) const {
 template <class T>
 void Scene::find_all_of(std::vector<T*>& out, bool include_inactive) const {
   out.clear();
-  Lookup& l = lookup(typeid(T), include_inactive);
-  if (l.structure == generation::structure()) {
-    for (void* p : l.found) out.push_back(static_cast<T*>(p));
-    return;
+  Lookup& l = lookup(typeid(T));
+  if (l.tree != generation::tree()) {
+    for (const auto& root : roots_) root->collect_in_children(out, true);
+    l.found.assign(out.begin(), out.end());
+    l.objects.clear();
+    for (T* t : out) l.objects.push_back(&t->object());
+    l.tree = generation::tree();
+    out.clear();
   }
-  for (const auto& root : roots_) root->collect_in_children(out, include_inactive);
-  l.found.assign(out.begin(), out.end());
-  l.structure = generation::structure();
+  // An inactive object's subtree is skipped by a walk: the same as asking each one.
+  for (std::size_t i = 0; i < l.found.size(); ++i)
+    if (include_inactive || l.objects[i]->active_in_hierarchy()) out.push_back(static_cast<T*>(l.found[i]));
 }
 
 }  // namespace tb

@@ -22,7 +22,7 @@ SceneObject::SceneObject(std::string name) : name_(std::move(name)), handle_(acq
 }
 
 SceneObject::~SceneObject() {
-  generation::structure_changed();
+  generation::tree_changed();
   children_.clear();
   components_.clear();
   release_handle(handle_);
@@ -89,7 +89,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> component, const TypeI
   c.handle_ = acquire_handle();
   c.sequence_ = next_sequence();
   components_.push_back(std::move(component));
-  generation::structure_changed();
+  generation::tree_changed();
   if (scene_ && scene_->is_live()) Lifecycle::create_if_active(c);
   return c;
 }
@@ -105,7 +105,7 @@ void SceneObject::remove_component(Component& component) {
   if (component.live_) Lifecycle::disable(component);
   if (component.created_) contain(&component, "destroy", [&] { component.on_destroy(); });
   component.destroyed_ = true;
-  generation::structure_changed();
+  generation::tree_changed();
   engine().routines().stop_all(component);
   release_handle(component.handle_);
   for (auto it = components_.begin(); it != components_.end(); ++it)

@@ -102,7 +102,7 @@ template <class T>
 T* SceneObject::get_component() const {
   for (const auto& c : components_)
     if (!c->is_destroyed())
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = component_cast<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -118,7 +118,7 @@ std::vector<T*> SceneObject::get_components() const {
   std::vector<T*> out;
   for (const auto& c : components_)
     if (!c->is_destroyed())
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = component_cast<T>(c.get())) out.push_back(t);
   return out;
 }
 
@@ -136,7 +136,7 @@ void SceneObject::collect_in_children(std::vector<T*>& out, bool include_inactiv
   if (!include_inactive && !active_) return;
   for (const auto& c : components_)
     if (!c->is_destroyed())
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = component_cast<T>(c.get())) out.push_back(t);
   for (const auto& child : children_)
     if (!child->destroyed_) child->collect_in_children(out, include_inactive);
 }

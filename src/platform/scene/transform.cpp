@@ -141,7 +141,7 @@ void Transform::set_parent(Transform* new_parent, bool keep_world_pose) {
     target_scene->roots_.push_back(std::move(owned));
   }
   if (target_scene != self.scene()) Lifecycle::set_scene(self, target_scene);
-  generation::structure_changed();
+  generation::tree_changed();
   parent_changed();
   if (keep_world_pose) {
     set_position(pos);
@@ -190,7 +190,7 @@ void Transform::set_sibling_index(int index) {
   list.erase(it);
   index = std::clamp(index, 0, int(list.size()));
   list.insert(list.begin() + index, std::move(owned));
-  generation::structure_changed();
+  generation::tree_changed();
 }
 
 }  // namespace tb

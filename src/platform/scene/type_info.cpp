@@ -40,12 +40,17 @@ Registry& registry() {
   static Registry r;
   return r;
 }
+int next_index() {
+  static int n = 0;
+  return n++;
+}
 }  // namespace
 
 TypeInfo& add(TypeInfo info) {
   Registry& r = registry();
   auto owned = std::make_unique<TypeInfo>(std::move(info));
   TypeInfo* raw = owned.get();
+  raw->index = next_index();
   r.by_type[raw->type] = raw;
   r.by_name[raw->name] = std::move(owned);
   return *raw;
@@ -71,6 +76,7 @@ const TypeInfo& implicit(std::type_index type, const char* cpp_name) {
     slot = std::make_unique<TypeInfo>();
     slot->name = readable_name(cpp_name);
     slot->type = type;
+    slot->index = next_index();
   }
   return *slot;
 }

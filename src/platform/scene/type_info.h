@@ -40,6 +40,7 @@ enum HookBits : unsigned { kHookUpdate = 1, kHookLateUpdate = 2, kHookPhysicsSte
 
 struct TypeInfo {
   std::string name;
+  int index = -1;             // dense, given at registration: per-type tables key on it
   unsigned hooks = kHookAll;  // undeclared types are assumed to use every hook
   int priority = 0;
   bool singleton = false;  // at most one active object of this type per scene
