@@ -371,7 +371,11 @@ TB_COMPONENT(DerivedCounts) {}
 class Quiet : public Component {};
 TB_COMPONENT(Quiet) {}
 
-TEST(SceneHooksTest, DeclaredTypesGetTheHooksTheyOrTheirBasesOverride) {
+// Declared or not (test fixtures, the transform), a type is listed for the hooks it or a base
+// overrides, and only those: the frame loop walks no empty hooks.
+class UndeclaredCounts : public Counts {};
+class UndeclaredQuiet : public Component {};
+TEST(SceneHooksTest, TypesGetTheHooksTheyOrTheirBasesOverride) {
   EXPECT_EQ(types::find("Quiet")->hooks, 0u);
   EXPECT_EQ(types::find("DerivedCounts")->hooks, unsigned(kHookUpdate));
   engine().reset();
@@ -380,9 +384,14 @@ TEST(SceneHooksTest, DeclaredTypesGetTheHooksTheyOrTheirBasesOverride) {
   auto& base = o.add_component<Counts>();
   auto& derived = o.add_component<DerivedCounts>();
   o.add_component<Quiet>();
+  auto& undeclared = o.add_component<UndeclaredCounts>();
+  EXPECT_EQ(undeclared.type().hooks, unsigned(kHookUpdate));
+  EXPECT_EQ(o.add_component<UndeclaredQuiet>().type().hooks, 0u);
+  EXPECT_EQ(o.transform().type().hooks, 0u);
   headless::step(3);
   EXPECT_EQ(base.updates, 3);
   EXPECT_EQ(derived.updates, 3);
+  EXPECT_EQ(undeclared.updates, 3);
   derived.set_enabled(false);
   headless::step(1);
   EXPECT_EQ(derived.updates, 3);

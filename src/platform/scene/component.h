@@ -71,6 +71,16 @@ class Component {
   bool destroyed_ = false;
 };
 
+// Frame hooks T overrides: &T::hook names Component's own member unless T (or a base between)
+// overrides it.
+template <class T>
+constexpr unsigned hooks_of() {
+  using Plain = void (Component::*)();
+  return (std::is_same_v<decltype(&T::on_update), Plain> ? 0u : kHookUpdate) |
+         (std::is_same_v<decltype(&T::on_late_update), Plain> ? 0u : kHookLateUpdate) |
+         (std::is_same_v<decltype(&T::on_physics_step), Plain> ? 0u : kHookPhysicsStep);
+}
+
 // The component as a T, or null. Whether a concrete type is a T never changes, so the answer is
 // kept per (T, type) pair: lookups by type, which walk many components, cost a table read each.
 template <class T>

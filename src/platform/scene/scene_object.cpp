@@ -18,7 +18,7 @@ unsigned long long next_sequence() {
 SceneObject::SceneObject(std::string name) : name_(std::move(name)), handle_(acquire_handle()) {
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
-  attach(std::move(t), types::implicit(typeid(Transform), "Transform"));
+  attach(std::move(t), types::implicit(typeid(Transform), "Transform", hooks_of<Transform>()));  // no hooks: never listed
 }
 
 SceneObject::~SceneObject() {

@@ -94,7 +94,7 @@ template <class T, class... Args>
 T& SceneObject::add_component(Args&&... args) {
   auto owned = std::make_unique<T>(std::forward<Args>(args)...);
   T& ref = *owned;
-  attach(std::move(owned), types::implicit(typeid(T), typeid(T).name()));
+  attach(std::move(owned), types::implicit(typeid(T), typeid(T).name(), hooks_of<T>()));
   return ref;
 }
 

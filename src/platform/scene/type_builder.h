@@ -33,11 +33,7 @@ class TypeBuilder {
         return std::unique_ptr<Component>(std::make_unique<T>(static_cast<const T&>(c)));
       };
     b.info_.is_instance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
-    // &T::hook names Component's own member unless T (or a base between) overrides it.
-    using Plain = void (Component::*)();
-    b.info_.hooks = (std::is_same_v<decltype(&T::on_update), Plain> ? 0u : kHookUpdate) |
-                    (std::is_same_v<decltype(&T::on_late_update), Plain> ? 0u : kHookLateUpdate) |
-                    (std::is_same_v<decltype(&T::on_physics_step), Plain> ? 0u : kHookPhysicsStep);
+    b.info_.hooks = hooks_of<T>();
     declare(b);
     types::add(std::move(b.info_));
     return true;

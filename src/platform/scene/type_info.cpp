@@ -68,7 +68,7 @@ const TypeInfo* find(std::type_index type) {
   return it == r.by_type.end() ? nullptr : it->second;
 }
 
-const TypeInfo& implicit(std::type_index type, const char* cpp_name) {
+const TypeInfo& implicit(std::type_index type, const char* cpp_name, unsigned hooks) {
   if (const TypeInfo* t = find(type)) return *t;
   Registry& r = registry();
   auto& slot = r.implicit[type];
@@ -77,6 +77,7 @@ const TypeInfo& implicit(std::type_index type, const char* cpp_name) {
     slot->name = readable_name(cpp_name);
     slot->type = type;
     slot->index = next_index();
+    slot->hooks = hooks;
   }
   return *slot;
 }

@@ -3,8 +3,8 @@
 // The loader, the cloner, the validator, scene dumps, timers, animation events and button
 // bindings all read it. Declare a type once, in its .cpp, with TB_COMPONENT (see type_builder.h).
 // Notes: lower priority numbers are created first (Preferences uses the lowest).
-//        Types added without a declaration (test fixtures) get an implicit one: their C++ name,
-//        priority 0, no fields and no methods.
+//        Types added without a declaration (test fixtures, Transform) get an implicit one: their
+//        C++ name, priority 0, no fields, no methods and the hooks they override.
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,7 +63,8 @@ namespace types {
 TypeInfo& add(TypeInfo info);                  // register; a second declaration of a name replaces it
 const TypeInfo* find(std::string_view name);   // by declared name
 const TypeInfo* find(std::type_index type);    // by C++ type
-const TypeInfo& implicit(std::type_index type, const char* cpp_name);  // declaration or a default one
+const TypeInfo& implicit(std::type_index type, const char* cpp_name,
+                         unsigned hooks = kHookAll);  // declaration or a default one; hooks if made now
 std::vector<const TypeInfo*> all();            // every declared type, by name
 }  // namespace types
 
