@@ -104,10 +104,10 @@ J finish_line() {
     civRefs.push_back("FinishLine/Civilians/Civilian" + std::to_string(i));
   }
 
-  // High over the finish, looking down the helicopter's length: the whole machine and the
-  // civilians running to it are in view, and no level geometry reaches up near the lens. The lens
-  // shakes once as the view cuts in, with the rotor starting.
-  const V3 camAt{0.2f, 14, -0.5f};
+  // High up ahead of the helicopter, looking back over it towards the finish: the whole machine
+  // and the civilians running to it are in view, the gate far behind it, and no level geometry
+  // reaches up near the lens. The lens shakes once as the view cuts in, with the rotor starting.
+  const V3 camAt{1.0f, 12, 24};
   Node lens("Lens");
   lens.comp("Camera", {{"fov", 60.0f}, {"depth", 5.0f}})
       .comp("CameraShake", {{"duration", 0.35f}, {"magnitude", 0.2f}, {"smoothTime", 0.06f}});
