@@ -194,11 +194,13 @@ def main():
     parser.add_argument("--levels", type=int, default=1, help="levels the bot plays (default 1)")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--size", default="412x915", help="the viewport in CSS pixels (default 412x915)")
-    parser.add_argument("--scale", type=float, default=1.0, help="device pixels per CSS pixel (default 1)")
+    # The software renderer's frames take longer the more pixels they have: by default the page
+    # has a phone's layout and half as many device pixels across.
+    parser.add_argument("--scale", type=float, default=0.5, help="device pixels per CSS pixel (default 0.5)")
     parser.add_argument("--screenshot", help="write a PNG of the page here")
-    parser.add_argument("--screenshot-on", default=r"^level \d+: ",
+    parser.add_argument("--screenshot-on", default=r"LevelScript: level started",
                         help="the shot is taken at the first console line matching this regex "
-                             "(default: a level's outcome)")
+                             "(default: the start of the first level)")
     parser.add_argument("--real-time", action="store_true", help="frames take the wall-clock time between them")
     parser.add_argument("--check", action="store_true", help="then check the stored progress on a reload")
     parser.add_argument("--timeout", type=float, default=600, help="seconds for the bot's run (default 600)")
@@ -216,7 +218,6 @@ def main():
     ok = False
     try:
         page = Page(browser, width, height, args.scale)
-        summary = None
         shot = False
 
         def maybe_shoot(line):
@@ -239,6 +240,8 @@ def main():
         stats = page.evaluate("Module.frameStats()")
         print(f"web: {stats['frames']} frames, CPU per frame median {stats['median']:.2f} ms, "
               f"p95 {stats['p95']:.2f} ms, mean {stats['mean']:.2f} ms; {wall:.1f} s from opening the page", flush=True)
+        if not ok:
+            print(f"web: the bot's run did not end well (exit status {status}, {summary or 'no summary'})", file=sys.stderr)
         if args.check:
             ok = check_progress(page, base, summary) and ok
     except RuntimeError as e:
@@ -248,6 +251,7 @@ def main():
         browser.close()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
+    print("web: passed" if ok else "web: FAILED", flush=True)
     return 0 if ok else 1
 
 
@@ -257,8 +261,11 @@ def check_progress(page, base, summary):
     for line in page.lines(f"{base}?print-prefs", EXIT, 60):
         key, _, value = line.partition("=")
         stored[key] = value
-    cash = re.search(r"\bcash=(-?\d+)", summary).group(1)
-    won = re.search(r"\bwon=(\d+)", summary).group(1)
+    cash = re.search(r"\bcash=(-?\d+)", summary)
+    won = re.search(r"\bwon=(\d+)", summary)
+    if not cash or not won:
+        return False
+    cash, won = cash.group(1), won.group(1)
     print(f"web: after a reload the page reads level={stored.get('level')} cash={stored.get('cash')} "
           f"sensitivity={stored.get('sensitivity')}", flush=True)
     if stored.get("level") != won or stored.get("cash") != cash:
