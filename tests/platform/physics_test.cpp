@@ -454,6 +454,53 @@ TEST_F(PhysicsTest, JointsHoldTheirAnchors) {
 }
 
 // A falling body carried by a falling parent falls once, whichever body joined the world first.
+// A kinematic body left standing rests, so what lies against it may rest too (a broken crate's
+// empty husk amid its pieces kept them all awake); it still meets whatever comes to it.
+TEST_F(PhysicsTest, RestingKinematicBodiesLetNeighboursSleepAndStillMeetWhatComes) {
+  floor();
+  SceneObject& post = make("Post", {{0, 0.5f, 0}, {1, 1, 1}, Kind::kinematic});
+  SceneObject& husk = scene->create_object("Husk");
+  husk.transform().set_position({3, 0.5f, 0});
+  husk.add_component<Rigidbody>().is_kinematic = true;  // no boxes
+  SceneObject& leaning = make("Leaning", {{1.0f, 0.5f, 0}, {1, 1, 1}, Kind::dynamic});
+  SceneObject& piece = make("Piece", {{3, 0.5f, 0}, {1, 1, 1}, Kind::dynamic});
+  for (int frame = 0; frame < 240; ++frame) {
+    husk.transform().set_position({3, 0.5f + 0.1f * float(frame % 2), 0});  // carried, or shaken
+    headless::step();
+  }
+  EXPECT_TRUE(leaning.get_component<Rigidbody>()->is_sleeping()) << "beside a kinematic body at rest";
+  EXPECT_TRUE(piece.get_component<Rigidbody>()->is_sleeping()) << "around a moving kinematic body with no boxes";
+  post.transform().set_position({0.2f, 0.5f, 0});
+  headless::step_seconds(0.05f);
+  EXPECT_FALSE(leaning.get_component<Rigidbody>()->is_sleeping()) << "pushed when the post moves";
+
+  struct Case {
+    const char* what;
+    BoxDesc comer;
+    Vec3 to;
+    bool trigger_enter;
+  };
+  const Case cases[] = {
+      {"a static moved onto it", {{0, 6, 8}}, {0, 1.95f, 8}, false},
+      {"a body falling onto it", {{0, 4, 8}, {1, 1, 1}, Kind::dynamic}, {0, 4, 8}, false},
+      {"a trigger placed on it", {{0, 6, 8}, {1, 1, 1}, Kind::none, true}, {0, 1.7f, 8}, true},
+      {"another kinematic body moved onto it", {{0, 6, 8}, {1, 1, 1}, Kind::kinematic}, {0, 1.95f, 8}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject& rest = make("Rest", {{0, 1, 8}, {1, 1, 1}, Kind::kinematic});  // clear of the floor
+    headless::step_seconds(1);
+    SceneObject& comer = make("Comer", c.comer);
+    headless::step_seconds(0.2f);
+    comer.transform().set_position(c.to);
+    headless::step_seconds(1);
+    EXPECT_EQ(rec(rest).triggers.size(), c.trigger_enter ? 1u : 0u);
+    EXPECT_EQ(rec(rest).collisions.size(), c.trigger_enter ? 0u : 1u);
+    destroy_now(rest);
+    destroy_now(comer);
+  }
+}
+
 TEST_F(PhysicsTest, NestedBodiesFallTogether) {
   SceneObject& parent = make("Parent", {{0, 10, 0}});
   SceneObject& child = make("Child", {{0, 13, 0}, {1, 1, 1}, Kind::dynamic}, &parent);

@@ -22,6 +22,11 @@ struct PairFilter : btOverlapFilterCallback {
       return false;
     const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
     const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    // A body without boxes touches nothing, but a pair would keep a kinematic one waking its
+    // neighbours (the husk of a broken crate amid its pieces, say).
+    if (o0->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE ||
+        o1->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE)
+      return false;
     const int b0 = o0->getUserIndex3(), b1 = o1->getUserIndex3();
     if (b0 < 0 && b1 < 0) return false;
     return b0 != b1;
@@ -122,6 +127,7 @@ void World::reset() {
   stats = {};
   touched_colliders_.clear();
   touched_bodies_.clear();
+  stirred_statics_.clear();
   ++records_;
 }
 
@@ -305,6 +311,7 @@ void World::remove_joint(int slot) {
 
 void World::remove_from_world(ColliderRec& c) {
   if (c.own) {
+    std::erase(stirred_statics_, c.own.get());
     if (c.own_in_world) world_->removeCollisionObject(c.own.get());
     c.own.reset();
     c.own_in_world = false;
@@ -332,6 +339,7 @@ void World::matrix_changed() {
     if (b.comp && b.in_world) {
       world_->removeRigidBody(b.rb.get());
       world_->addRigidBody(b.rb.get(), group_of(b.layer), int(matrix[b.layer]));
+      b.stirred = true;  // pairs that may now collide are met at the next step
     }
 }
 
@@ -427,6 +435,11 @@ void World::follow(ColliderRec& c) {
       c.own->setWorldTransform(t);
       c.own->setInterpolationWorldTransform(t);
       if (c.own_in_world) world_->updateSingleAabb(c.own.get());
+      // A moved static is awake for the next step, so it meets resting kinematic bodies.
+      if (c.body < 0 && c.own->getActivationState() == ISLAND_SLEEPING) {
+        c.own->setActivationState(ACTIVE_TAG);
+        stirred_statics_.push_back(c.own.get());
+      }
     }
   } else if (BodyRec* b = body(c.body); b && b->compound && c.child >= 0 && !c.on_body) {
     // Rounding of the poses' round trips is no move.
@@ -517,14 +530,22 @@ void World::rebuild_collider_object(ColliderRec& c, int slot) {
   wake_around(o);
 }
 
+// Dynamic bodies wake; kinematic ones stay awake for the next step, so a box that appears on a
+// resting one is met.
 void World::wake_around(const btCollisionObject& obj) {
   struct Waker : btBroadphaseAabbCallback {
+    World* w;
     bool process(const btBroadphaseProxy* proxy) override {
       auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY && !o->isStaticOrKinematicObject()) o->activate();
+      if (o->getInternalType() != btCollisionObject::CO_RIGID_BODY || o->isStaticObject()) return true;
+      if (!o->isKinematicObject())
+        o->activate();
+      else if (BodyRec* b = w->body(o->getUserIndex2()))
+        b->stirred = true;
       return true;
     }
   } waker;
+  waker.w = this;
   btVector3 lo, hi;
   obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
   broadphase_->aabbTest(lo, hi, waker);
@@ -590,7 +611,8 @@ void World::apply_body_fields(BodyRec& b) {
   if (c.is_kinematic) {
     rb.setMassProps(0, btVector3(0, 0, 0));
     rb.setCollisionFlags(cf | btCollisionObject::CF_KINEMATIC_OBJECT);
-    rb.forceActivationState(DISABLE_DEACTIVATION);
+    rb.forceActivationState(ACTIVE_TAG);
+    b.stirred = true;
   } else {
     const float mass = std::max(c.mass, 1e-4f);
     btVector3 inertia(0, 0, 0);
@@ -658,6 +680,7 @@ void World::sync_body(int i, bool before_step, float dt) {
     world_->addRigidBody(&rb, group_of(b.layer), int(matrix[b.layer]));
     rb.activate(true);
     b.in_world = true;
+    b.stirred = true;
     b.written = p;
     b.has_written = true;
     b.step_start_pos = p.position;
@@ -668,6 +691,7 @@ void World::sync_body(int i, bool before_step, float dt) {
       check && (kinematic ? !(rb.getWorldTransform() == t) : !b.has_written || !same(p, b.written));
   if (moved) {
     rb.setWorldTransform(t);
+    b.stirred = true;
     if (!kinematic) {
       rb.setInterpolationWorldTransform(t);
       rb.activate(true);
@@ -677,6 +701,18 @@ void World::sync_body(int i, bool before_step, float dt) {
     world_->updateSingleAabb(&rb);
   }
   if (!before_step) return;
+  // A kinematic body the step finds where the last one left it sleeps: Bullet keeps awake every
+  // body touching an awake kinematic one, so an idle one would keep a whole pile of debris busy.
+  if (kinematic) {
+    if (b.stirred) {
+      rb.activate(true);
+    } else if (rb.getActivationState() != ISLAND_SLEEPING) {
+      rb.forceActivationState(ISLAND_SLEEPING);
+      rb.setLinearVelocity(btVector3(0, 0, 0));
+      rb.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    b.stirred = false;
+  }
   b.pre_velocity = kinematic ? (p.position - b.step_start_pos) / std::max(dt, 1e-6f) : vec(rb.getLinearVelocity());
   if ((b.flags & (1 << 8)) && glm::length(p.position - b.step_start_pos) > b.min_half) sweep_moved(b, p, i);
 }
@@ -776,6 +812,8 @@ void World::physics_step(float dt) {
   sweep_hits_.clear();
   sync(true, dt);
   world_->stepSimulation(dt, 0, dt);
+  for (btCollisionObject* o : stirred_statics_) o->setActivationState(ISLAND_SLEEPING);
+  stirred_statics_.clear();
   write_back();
   gather();
   dispatch();

@@ -77,6 +77,7 @@ struct BodyRec {
   bool read = false;              // pose has been read at all
   bool active = false;            // its object was active in the hierarchy then
   bool was_kinematic = false;     // at the last sync
+  bool stirred = true;            // kinematic and moved (or new) since the last step: awake for the next
   int watch = -1;                 // of its object's transform
   bool touched = false;           // listed for this sync
 };
@@ -192,6 +193,7 @@ class World : public Subsystem {
   std::vector<WatchRec> watches_;
   std::vector<int> free_watches_;
   std::vector<int> touched_colliders_, touched_bodies_;
+  std::vector<btCollisionObject*> stirred_statics_;  // statics moved since the last step, awake for it
   // The structure and the records the last sync saw; while both hold, owners and activity do too.
   std::uint64_t synced_structure_ = 0, synced_records_ = ~0ull;
   std::uint64_t records_ = 0;     // records added or removed
