@@ -1,6 +1,8 @@
 // Interface motion: the flying cash, the rising element, the gliding element and its switch.
 #include "ui/motion_effects.h"
 
+#include <utility>
+
 #include "audio/sound_manager.h"
 #include "platform/anim/anim.h"
 #include "platform/scene/type_builder.h"
