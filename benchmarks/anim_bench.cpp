@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/anim/anim.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/transform.h"

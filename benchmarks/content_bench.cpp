@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/content/content.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "../helpers/prefs_sandbox.h"
 #include "audio/sound_manager.h"
 #include "camera/follow_target.h"

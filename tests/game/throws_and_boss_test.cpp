@@ -2,6 +2,8 @@
 // object out of the air, the monster's armour, defeat and ending, and which outcome wins a race.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "../helpers/recorder.h"
 #include "encounter_fixture.h"
 #include "opponents/ballistic_throws.h"

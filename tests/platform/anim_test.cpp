@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/anim/anim.h"
 #include "platform/headless/driver.h"
 #include "platform/scene/asset_registry.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/content/content.h"

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "content_types.h"
 #include "platform/content/content.h"
 #include "platform/headless/driver.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/headless/driver.h"
 #include "platform/input/input.h"
 #include "platform/render/screen.h"

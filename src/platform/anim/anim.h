@@ -33,11 +33,11 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
-#include "platform/scene/field_codec.h"
+#include "platform/scene/field.h"
 #include "platform/scene/handle.h"
 
 namespace tb {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/anim/anim.h"
 #include "platform/scene/asset_registry.h"
 

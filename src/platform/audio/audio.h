@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene/field_codec.h"
+#include "platform/scene/field.h"
 #include "platform/scene/scene.h"
 
 namespace tb {

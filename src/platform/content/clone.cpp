@@ -61,7 +61,7 @@ struct TreeCopier {
   void remap() {
     for (Component* c : copies)
       for (const FieldInfo& f : c->type().fields)
-        if (f.codec->remap) f.codec->remap(f.address(*c), map);
+        if (f.type->remap) f.type->remap(f.address(*c), map);
   }
 };
 

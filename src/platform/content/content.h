@@ -29,10 +29,10 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/math/math.h"
-#include "platform/scene/field_codec.h"
+#include "platform/scene/field.h"
 #include "platform/scene/scene.h"
 
 namespace tb {

@@ -3,6 +3,7 @@
 // file regardless of order.
 #include <algorithm>
 
+#include "platform/content/field_json.h"
 #include "platform/content/internal.h"
 #include "platform/scene/lifecycle.h"
 #include "platform/scene/transform.h"
@@ -191,20 +192,20 @@ void Loader::read_transform(SceneObject& o, const json& t, const std::string& pt
     return;
   }
   check_keys(t, ptr, {"position", "euler", "scale"});
-  const FieldCodec* v3 = codec_for<Vec3>();
+  const FieldType& v3 = *field_type_for<Vec3>();
   Vec3 value;
   Transform& tr = o.transform();
   if (auto it = t.find("position"); it != t.end()) {
     at_ = ptr + "/position";
-    if (v3->read(&value, *it, *this)) tr.set_local_position(value);
+    if (read_field(v3, &value, *it, *this)) tr.set_local_position(value);
   }
   if (auto it = t.find("euler"); it != t.end()) {
     at_ = ptr + "/euler";
-    if (v3->read(&value, *it, *this)) tr.set_local_euler_angles(value);
+    if (read_field(v3, &value, *it, *this)) tr.set_local_euler_angles(value);
   }
   if (auto it = t.find("scale"); it != t.end()) {
     at_ = ptr + "/scale";
-    if (v3->read(&value, *it, *this)) tr.set_local_scale(value);
+    if (read_field(v3, &value, *it, *this)) tr.set_local_scale(value);
   }
 }
 
@@ -420,11 +421,11 @@ void Loader::resolve() {
   for (const Pending& p : pending_) {
     at_ = p.ptr;
     void* address = p.field->address(*p.component);
-    p.field->codec->read(address, *p.value, *this);
+    read_field(*p.field->type, address, *p.value, *this);
   }
   for (const Owned& o : owned_)
     for (const FieldInfo& f : o.component->type().fields)
-      if (f.required && !f.codec->is_set(f.address(*o.component)))
+      if (f.required && !f.type->is_set(f.address(*o.component)))
         problem(o.ptr + "/fields" + escape_token(f.name), "required reference \"" + f.name + "\" is missing");
   for (const Owned& o : owned_) {
     if (const auto& check = o.component->type().check)

@@ -1,4 +1,5 @@
 // Object trees back to JSON, in the format the loader reads.
+#include "platform/content/field_json.h"
 #include "platform/content/internal.h"
 #include "platform/scene/transform.h"
 
@@ -57,7 +58,7 @@ json write_node(const SceneObject& o, Writer& w) {
     if (c.get() == static_cast<const Component*>(&o.transform()) || c->is_destroyed()) continue;
     json cj = {{"type", c->type_name()}, {"enabled", c->enabled()}};
     json fields = json::object();
-    for (const FieldInfo& f : c->type().fields) fields[f.name] = f.codec->write(f.address(*c), w);
+    for (const FieldInfo& f : c->type().fields) fields[f.name] = write_field(*f.type, f.address(*c), w);
     cj["fields"] = std::move(fields);
     comps.push_back(std::move(cj));
   }
@@ -74,7 +75,7 @@ json write_node(const SceneObject& o, Writer& w) {
 json write_fields(const Component& c, const SceneObject* tree_root, const Scene* scene) {
   Writer w(tree_root, scene);
   json fields = json::object();
-  for (const FieldInfo& f : c.type().fields) fields[f.name] = f.codec->write(f.address(const_cast<Component&>(c)), w);
+  for (const FieldInfo& f : c.type().fields) fields[f.name] = write_field(*f.type, f.address(const_cast<Component&>(c)), w);
   return fields;
 }
 

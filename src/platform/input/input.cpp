@@ -4,6 +4,8 @@
 #include <array>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/log/log.h"
 #include "platform/render/screen.h"
 #include "platform/scene/engine.h"

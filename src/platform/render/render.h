@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/math/math.h"
-#include "platform/scene/field_codec.h"
+#include "platform/scene/field.h"
 #include "platform/scene/scene.h"
 
 namespace tb {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/scene/field_codec.h"
+#include "platform/scene/field.h"
 
 namespace tb {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/scene/field_codec.h"
+#include "platform/scene/field.h"
 #include "platform/scene/type_info.h"
 
 namespace tb {
@@ -57,7 +57,7 @@ class TypeBuilder {
     static_assert(std::is_base_of_v<C, T>, "field of another type");
     FieldInfo f;
     f.name = name;
-    f.codec = codec_for<M>();
+    f.type = field_type_for<M>();
     f.required = is_required;
     f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
     info_.fields.push_back(std::move(f));

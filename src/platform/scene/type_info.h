@@ -17,7 +17,7 @@ namespace tb {
 
 class Component;
 class SceneObject;
-struct FieldCodec;
+struct FieldType;
 
 // Argument of a method called by name: none, a number, a string or a reference.
 using MethodArg = std::variant<std::monostate, int, float, std::string, SceneObject*, Component*>;
@@ -30,7 +30,7 @@ struct MethodInfo {
 
 struct FieldInfo {
   std::string name;
-  const FieldCodec* codec = nullptr;              // how the value is read, written and remapped
+  const FieldType* type = nullptr;                // its kind: how content spells it, how copies remap it
   std::function<void*(Component&)> address;       // the member inside a component of this type
   bool required = false;                          // validator refuses a missing reference
 };

@@ -200,54 +200,7 @@ bool ui::invoke(const Binding& b, Component& control, float value) {
   return true;
 }
 
-// Binding codec: {"target": component | "object": object, "method": name, "arg": kind, "value": v}.
 namespace {
-
-bool read_binding(void* field, const nlohmann::json& v, FieldReadContext& ctx) {
-  auto& b = *static_cast<Binding*>(field);
-  if (!v.is_object()) { ctx.error("expected a binding object"); return false; }
-  const auto any = [](const Component&) { return true; };
-  if (v.contains("target") && !v["target"].is_null())
-    b.target_component.reset(ctx.read_component(v["target"], typeid(Component), any));
-  if (v.contains("object") && !v["object"].is_null()) b.target_object.reset(ctx.read_object(v["object"]));
-  if (!v.contains("method") || !v["method"].is_string()) { ctx.error("a binding needs a method name"); return false; }
-  b.method = v["method"].get<std::string>();
-  if (v.contains("arg")) {
-    const FieldCodec* kinds = codec_for<BindingArg>();
-    if (!kinds->read(&b.arg, v["arg"], ctx)) return false;
-  }
-  const nlohmann::json value = v.value("value", nlohmann::json());
-  switch (b.arg) {
-    case BindingArg::int_value: return codec_for<int>()->read(&b.int_value, value, ctx);
-    case BindingArg::float_value: return codec_for<float>()->read(&b.float_value, value, ctx);
-    case BindingArg::string_value: return codec_for<std::string>()->read(&b.string_value, value, ctx);
-    case BindingArg::object:
-      if (v.contains("component")) b.component_value.reset(ctx.read_component(v["component"], typeid(Component), any));
-      if (!value.is_null()) b.object_value.reset(ctx.read_object(value));
-      return true;
-    default: return true;
-  }
-}
-
-nlohmann::json write_binding(const void* field, FieldWriteContext& ctx) {
-  const auto& b = *static_cast<const Binding*>(field);
-  nlohmann::json j;
-  if (b.target_component) j["target"] = ctx.write_component(b.target_component.get());
-  if (b.target_object) j["object"] = ctx.write_object(b.target_object.get());
-  j["method"] = b.method;
-  j["arg"] = EnumNames<BindingArg>::names[int(b.arg)];
-  switch (b.arg) {
-    case BindingArg::int_value: j["value"] = b.int_value; break;
-    case BindingArg::float_value: j["value"] = b.float_value; break;
-    case BindingArg::string_value: j["value"] = b.string_value; break;
-    case BindingArg::object:
-      if (b.object_value) j["value"] = ctx.write_object(b.object_value.get());
-      if (b.component_value) j["component"] = ctx.write_component(b.component_value.get());
-      break;
-    default: break;
-  }
-  return j;
-}
 
 void remap_binding(void* field, const RefRemapper& r) {
   auto& b = *static_cast<Binding*>(field);
@@ -260,10 +213,10 @@ void remap_binding(void* field, const RefRemapper& r) {
 }  // namespace
 
 template <>
-const FieldCodec* codec_for<Binding>() {
-  static const FieldCodec c{"binding", read_binding, write_binding, remap_binding,
-                            [](const void* f) { return !static_cast<const Binding*>(f)->method.empty(); }};
-  return &c;
+const FieldType* field_type_for<Binding>() {
+  static const FieldType t{FieldKind::binding, remap_binding,
+                           [](const void* f) { return !static_cast<const Binding*>(f)->method.empty(); }};
+  return &t;
 }
 
 }  // namespace tb

@@ -29,7 +29,7 @@
 
 #include "platform/math/math.h"
 #include "platform/render/draw2d.h"
-#include "platform/scene/field_codec.h"
+#include "platform/scene/field.h"
 #include "platform/scene/scene.h"
 
 namespace tb {
@@ -238,6 +238,6 @@ std::shared_ptr<Sprite> make_sprite(std::shared_ptr<const draw2d::Image> image);
 }  // namespace ui
 
 template <>
-const FieldCodec* codec_for<Binding>();  // {"target"|"object": ref, "method", "arg", "value"}
+const FieldType* field_type_for<Binding>();  // kind binding: its references remap with a copy
 
 }  // namespace tb
