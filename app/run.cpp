@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "bot/bot.h"
-#include "bot/headless_play.h"
+#include "headless_play.h"
 #include "platform/haptics/haptics.h"
 #include "platform/headless/driver.h"
 #include "platform/input/input.h"
@@ -73,7 +73,7 @@ int finish(const Options& o, long long frames) {
 // Plays until the bot has attempted its levels (or --frames, if given, runs out).
 int run_autoplay_headless(const Options& o, bot::Autoplay& player) {
   const auto wall_start = std::chrono::steady_clock::now();
-  const long long f = bot::play(player, o.frames.value_or(-1), [&](long long frame) { before_frame(o, frame); });
+  const long long f = play(player, o.frames.value_or(-1), [&](long long frame) { before_frame(o, frame); });
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   log_print(bot::summary_line(player.summary(), wall));
   return finish(o, f);
@@ -181,7 +181,7 @@ int run_windowed(const Options& o, bot::Autoplay* player) {
 
 int run_game(const Options& o, const std::string& record_header) {
   std::string error;
-  if (!bot::open_start_scene(error)) {
+  if (!open_start_scene(error)) {
     log_error(error);
     return 1;
   }

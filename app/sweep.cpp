@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "bot/bot.h"
-#include "bot/headless_play.h"
+#include "headless_play.h"
 #include "flow/game_manager.h"
 #include "opponents/opponent_controller.h"
 #include "platform/content/content.h"
@@ -150,7 +150,7 @@ RunResult play(const SweepEntry& e, unsigned seed, const std::string& dir) {
   store(e.start);
   random::seed(seed);
   std::string error;
-  if (!bot::open_start_scene(error)) {
+  if (!open_start_scene(error)) {
     r.note = error;
     r.errors = std::max(1, log_error_count());
     return r;
@@ -161,7 +161,7 @@ RunResult play(const SweepEntry& e, unsigned seed, const std::string& dir) {
   using Phase = bot::Autoplay::Phase;
   bool out = false;
   for (long long f = 0; !player.done() && f < kMaxFrames; ++f) {
-    bot::play_frame(player);
+    play_frame(player);
     const Phase p = player.phase();
     if (p != Phase::level && p != Phase::aiming && p != Phase::throwing && p != Phase::catching) continue;
     if (ThrowWeaponController* w = ThrowWeaponController::Instance().get()) {

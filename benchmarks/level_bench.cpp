@@ -17,7 +17,7 @@
 
 #include "resident.h"
 #include "bot/bot.h"
-#include "bot/headless_play.h"
+#include "headless_play.h"
 #include "bot/sight.h"
 #include "platform/content/content.h"
 #include "platform/headless/driver.h"
@@ -78,7 +78,7 @@ class Level {
     }
     tb::random::seed(1);
     std::string error;
-    ok_ = tb::bot::open_start_scene(error);
+    ok_ = tb::app::open_start_scene(error);
     tb::bot::Config c;
     c.levels = 1;
     player_ = std::make_unique<Autoplay>(c);
@@ -98,10 +98,10 @@ class Level {
     for (int f = 0; f < 60 * 60; ++f) {
       if (player_->done()) return false;
       if (player_->phase() != Autoplay::Phase::between && tb::bot::sight::playing()) {
-        for (int i = 0; i < extra && !player_->done(); ++i) tb::bot::play_frame(*player_);
+        for (int i = 0; i < extra && !player_->done(); ++i) tb::app::play_frame(*player_);
         return !player_->done();
       }
-      tb::bot::play_frame(*player_);
+      tb::app::play_frame(*player_);
     }
     return false;
   }
@@ -124,7 +124,7 @@ void BM_LevelAutoplay(benchmark::State& state) {
       return;
     }
     const auto t0 = Clock::now();
-    tb::bot::play(level.player(), 60 * 60 * 10);
+    tb::app::play(level.player(), 60 * 60 * 10);
     const double w = seconds(t0, Clock::now());
     wall += w;
     state.SetIterationTime(w);
@@ -167,7 +167,7 @@ void BM_LevelFrameVsRaw(benchmark::State& state) {
     }
     const double fixed_before = tb::engine().clock().fixed_time;
     const auto t0 = Clock::now();
-    for (int i = 0; i < kChunk && !level->player().done(); ++i, ++frames) tb::bot::play_frame(level->player());
+    for (int i = 0; i < kChunk && !level->player().done(); ++i, ++frames) tb::app::play_frame(level->player());
     const auto t1 = Clock::now();
     const int n = int((tb::engine().clock().fixed_time - fixed_before) / step + 0.5);
     for (int i = 0; i < n; ++i) world->stepSimulation(step, 0, step);
@@ -199,7 +199,7 @@ void BM_LevelSteadyAllocs(benchmark::State& state) {
     const auto t0 = Clock::now();
     const long long before = g_news.load(std::memory_order_relaxed);
     int f = 0;
-    for (; f < kFrames && !level.player().done(); ++f) tb::bot::play_frame(level.player());
+    for (; f < kFrames && !level.player().done(); ++f) tb::app::play_frame(level.player());
     allocs += double(g_news.load(std::memory_order_relaxed) - before);
     frames += f;
     state.SetIterationTime(seconds(t0, Clock::now()));

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "resident.h"
-#include "bot/headless_play.h"
+#include "headless_play.h"
 #include "platform/content/content.h"
 #include "platform/headless/driver.h"
 #include "platform/log/log.h"
@@ -56,7 +56,7 @@ void BM_ReloadPlayScene(benchmark::State& state) {
   prefs::set_data_dir(dir);
   random::seed(1);
   std::string error;
-  bool ok = bot::open_start_scene(error);
+  bool ok = app::open_start_scene(error);
   for (int f = 0; ok && f < 600 && engine().scene()->name() != "GamePlay"; ++f) headless::step();
   // The home screen takes the play button once its loading bar has run.
   for (int f = 0; ok && f < 600 && !ui::find_button("restartBtn"); ++f) {

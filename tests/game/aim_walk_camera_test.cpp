@@ -7,8 +7,8 @@
 #include "platform/input/recording.h"
 #include "platform/random/random.h"
 #include "platform/time/time.h"
-#include "weapon/weapon_state.h"
 #include "weapon_fixture.h"
+#include "state_out.h"
 
 using namespace tb;
 using tb::testing::step_until;
@@ -151,11 +151,11 @@ TEST_F(AimWalkCameraTest, ReplayOfARecordedRunEndsInTheSameState) {
     for (int f = 0; f < 150; ++f) {
       input::recording_frame();
       headless::step();
-      if (f == 90) mid = weapon_state();
+      if (f == 90) mid = app::weapon_state();
     }
     input::stop_recording();
     const Vec3 e = rig.holder->local_euler_angles();
-    return nlohmann::json{{"mid", mid}, {"end", weapon_state()}, {"aim", {e.x, e.y, e.z}},
+    return nlohmann::json{{"mid", mid}, {"end", app::weapon_state()}, {"aim", {e.x, e.y, e.z}},
                           {"rot", {rig.weapon->transform().rotation().x, rig.weapon->transform().rotation().w}}};
   };
   const nlohmann::json recorded = run(true);

@@ -10,9 +10,9 @@
 #include "core/preferences.h"
 #include "flow/game_manager.h"
 #include "gen/gen.h"
+#include "headless_play.h"
 #include "opponents/opponent_controller.h"
 #include "platform/content/content.h"
-#include "platform/headless/driver.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scene/scene.h"
@@ -33,11 +33,7 @@ TEST(AutoplayE2E, WinsTheFirstFiveLevelsAndTheBossAndStoresTheProgress) {
   bot::Config c;
   c.levels = kLevels + 1;
   bot::Autoplay player(c);
-  for (long long f = 0; !player.done() && f < 20 * 60 * 60; ++f) {
-    player.before_frame();
-    engine().frame(headless::kFrameTime);
-    player.after_frame(headless::kFrameTime);
-  }
+  app::play(player, 20 * 60 * 60);
   ASSERT_TRUE(player.done());
   const auto& results = player.results();
   ASSERT_EQ(results.size(), std::size_t(kLevels + 1));
@@ -82,12 +78,9 @@ TEST(AutoplayE2E, TheBossAfterTheLastLevelWrapsToTheFirstWithTheNewerModels) {
   bot::Autoplay player(c);
   int newer = 0;
   std::vector<std::string> others;
-  for (long long f = 0; !player.done() && f < 10 * 60 * 60; ++f) {
-    player.before_frame();
-    engine().frame(headless::kFrameTime);
-    player.after_frame(headless::kFrameTime);
+  app::play(player, 10 * 60 * 60, {}, [&](long long) {
     const GameManager* gm = engine().scene() ? GameManager::Instance().get() : nullptr;
-    if (player.results().size() != 1 || !gm) continue;
+    if (player.results().size() != 1 || !gm) return;
     for (OpponentController* o : engine().scene()->find_all_of<OpponentController>()) {
       const std::string& name = o->object().name();
       if (name != "E1New" && name != "E2New") {
@@ -98,7 +91,7 @@ TEST(AutoplayE2E, TheBossAfterTheLastLevelWrapsToTheFirstWithTheNewerModels) {
       const auto& power = o->opponentCat == OpponentController::OpponentCat::E1 ? gm->E1_power : gm->E2_power;
       if (o->power != 0) EXPECT_EQ(o->power, power[1]) << name;
     }
-  }
+  });
   ASSERT_TRUE(player.done());
   const auto& results = player.results();
   ASSERT_EQ(results.size(), 2u);

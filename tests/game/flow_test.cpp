@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "flow/environment.h"
-#include "flow/game_state.h"
 #include "flow/splash_screen.h"
 #include "platform/input/input.h"
 #include "play_scene.h"
+#include "state_out.h"
 
 namespace tb::testing {
 namespace {
@@ -129,7 +129,7 @@ TEST_F(GameFlowTest, HomeStateHidesTheLevelAndPlayStartsItWithoutReload) {
   EXPECT_EQ(s.refs->FPS->object().get_component<PathFollower>()->path.get(),
             level.find_child("Path")->get_component<SplinePath>());
 
-  const nlohmann::json state = game_state();
+  const nlohmann::json state = app::game_state();
   EXPECT_EQ(state["totalOpponents"], 2);
   EXPECT_EQ(state["currentLevelIndex"], 1);
   EXPECT_EQ(state["levelText"], "LEVEL 1");
@@ -144,9 +144,9 @@ TEST_F(GameFlowTest, HomeStateHidesTheLevelAndPlayStartsItWithoutReload) {
 }
 
 TEST_F(GameFlowTest, GameStateIsNullWithoutAGameManager) {
-  EXPECT_TRUE(game_state().is_null());
+  EXPECT_TRUE(app::game_state().is_null());
   engine().open_empty_scene("Empty");
-  EXPECT_TRUE(game_state().is_null());
+  EXPECT_TRUE(app::game_state().is_null());
 }
 
 TEST_F(GameFlowTest, TutorialFreezesTimeUntilTheFirstTapOnlyWhileItShows) {

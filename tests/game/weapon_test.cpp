@@ -5,8 +5,8 @@
 #include "platform/scene/type_builder.h"
 #include "platform/time/time.h"
 #include "platform/tween/tween.h"
-#include "weapon/weapon_state.h"
 #include "weapon_fixture.h"
+#include "state_out.h"
 
 using namespace tb;
 using tb::testing::step_until;
@@ -42,7 +42,7 @@ TEST_F(WeaponTest, DragAndReleaseThrowsAtTheEventFliesOutTurnsBackAndIsCaught) {
   EXPECT_TRUE(rig.carryFollow->enabled());
   EXPECT_FALSE(rig.wobble->enabled());
   EXPECT_FALSE(rig.weapon->object().get_component<BoxCollider>()->is_trigger);
-  EXPECT_EQ(weapon_state()["state"], "out");
+  EXPECT_EQ(app::weapon_state()["state"], "out");
   const Vec3 goal = rig.weapon->tar;
 
   // 9 units at 4.5 per second: about 2 s out, turning back on the aim point.
@@ -54,7 +54,7 @@ TEST_F(WeaponTest, DragAndReleaseThrowsAtTheEventFliesOutTurnsBackAndIsCaught) {
   EXPECT_FALSE(rig.blur->enabled());
   EXPECT_LT(rig.weapon->weaponRotationSpeed, 0);
   EXPECT_TRUE(TimeManager::Instance()->normalize);
-  EXPECT_EQ(weapon_state()["state"], "returning");
+  EXPECT_EQ(app::weapon_state()["state"], "returning");
 
   // About 1.13 s back at 8 per second.
   const int back = step_until([&] { return !rig.weapon->move; });
@@ -68,7 +68,7 @@ TEST_F(WeaponTest, DragAndReleaseThrowsAtTheEventFliesOutTurnsBackAndIsCaught) {
   EXPECT_TRUE(rig.weapon->object().get_component<BoxCollider>()->is_trigger);
   EXPECT_EQ(rig.weapon->transform().parent(), rig.weapon->weaponHolder.get());
   EXPECT_FLOAT_EQ(rig.weapon->transform().local_scale().x, 1.0f);
-  EXPECT_EQ(weapon_state()["state"], "in_hand");
+  EXPECT_EQ(app::weapon_state()["state"], "in_hand");
 
   const int seated = step_until([&] { return !rig.weapon->movementLocked; }, 30);
   EXPECT_NEAR(seated * headless::kFrameTime, 0.2f, 0.04f);

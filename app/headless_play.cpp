@@ -1,4 +1,4 @@
-#include "bot/headless_play.h"
+#include "headless_play.h"
 
 #include "bot/bot.h"
 #include "platform/content/content.h"
@@ -7,7 +7,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/engine.h"
 
-namespace tb::bot {
+namespace tb::app {
 
 bool open_start_scene(std::string& error) {
   std::string layers_error;
@@ -21,20 +21,22 @@ bool open_start_scene(std::string& error) {
   return true;
 }
 
-void play_frame(Autoplay& player) {
+void play_frame(bot::Autoplay& player) {
   player.before_frame();
   engine().frame(headless::kFrameTime);
   player.after_frame(headless::kFrameTime);
 }
 
-long long play(Autoplay& player, long long max_frames, const std::function<void(long long)>& before) {
+long long play(bot::Autoplay& player, long long max_frames, const std::function<void(long long)>& before,
+               const std::function<void(long long)>& after) {
   long long f = 0;
   while (!player.done() && (max_frames < 0 || f < max_frames)) {
     ++f;
     if (before) before(f);
     play_frame(player);
+    if (after) after(f);
   }
   return f;
 }
 
-}  // namespace tb::bot
+}  // namespace tb::app
