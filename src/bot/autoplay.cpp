@@ -15,8 +15,9 @@ namespace tb::bot {
 namespace {
 
 constexpr double kLookTime = 0.5;     // a screen is looked at this long before its button is pressed
+constexpr int kPurchasesPerVisit = 2; // the shop sells each upgrade twice a visit to the home screen
 constexpr double kOutcomeLook = 2;    // the outcome screen's figures count up for 1.5 s
-constexpr double kSettleTime = 0.3;   // the hammer rests this long in the hand before the next aim
+constexpr double kSettleTime = 0.22;  // the catch's recoil (0.2 s) locks the next throw until it ends
 constexpr double kThrowWait = 1.5;    // a release that has not thrown by then threw nothing
 constexpr double kCatchWait = 15;     // a hammer not back by then is given up on
 constexpr float kAimTolerance = 6;    // pixels between the throw line and the target
@@ -35,10 +36,13 @@ constexpr float kSideBand = 0.2f;      // share of the width at each side where 
 constexpr double kLookAroundTime = 8;  // seconds an opponent that walked out of view is looked for
 constexpr float kScanStep = 12;        // pixels per frame the finger turns the view while looking
 constexpr double kIdleBeforeLook = 1;  // seconds with nothing in reach before the view is swept
-constexpr double kApproachWait = 4;    // the same while opponents show beyond reach: they walk in
+constexpr double kApproachWait = 4;    // the same while opponents show beyond reach, standing
+constexpr double kWalkUpWait = 15;     // the same while one of them is seen walking up
+constexpr float kWalkingSpeed = 0.2f;  // world units a second closer to the hand: it walks up
 constexpr float kThrowerRange = 13;    // world units from the hand: a thrower this close throws soon
 constexpr double kArmedWait = 4;       // seconds the hammer is held for a thrower to let fly
 constexpr float kDangerRange = 3;      // world units: an opponent this close is struck, throw or none
+constexpr float kDeadFill = 0.02f;     // a health bar this low is empty
 
 long long stored_cash() {
   if (!engine().scene()) return 0;
@@ -65,6 +69,7 @@ Autoplay::Autoplay(Config config) : config_(config) {
 }
 
 void Autoplay::set_phase(Phase p) {
+  if (p == Phase::between && phase_ != Phase::between) bought_ = 0;
   phase_ = p;
   phase_since_ = seconds_;
 }
@@ -101,6 +106,38 @@ Summary Autoplay::summary() const {
   return s;
 }
 
+// The head unless only the body is known to kill; a head strike that does not kill sends the next
+// throw at a fresh figure of that look to the body, to see whether that kills. Two strikes that
+// do not kill empty the bar whichever part they take.
+bool Autoplay::body_shot(const sight::Target& t) const {
+  if (t.kind < 0 || t.kind >= kKinds) return false;
+  const auto kills = [&](const Strike& s) {
+    return (s.share >= 0 && s.share >= t.health - kDeadFill) || s.kills_from >= t.health - 1e-3f;
+  };
+  const Strike& head = strikes_[t.kind][0];
+  const Strike& body = strikes_[t.kind][1];
+  if (kills(head)) return false;
+  if (kills(body)) return true;
+  return head.share >= 0 && body.share < 0;
+}
+
+void Autoplay::aim_parts() {
+  const std::optional<Vec3> hand = sight::hand();
+  for (sight::Target& t : reach_)
+    if (t.order == 0 && t.rank > 0 && hand && math::distance(*hand, t.trunk) >= kDangerRange && body_shot(t)) sight::aim_at_body(t);
+}
+
+void Autoplay::learn_strike() {
+  if (!thrown_.who) return;
+  const std::optional<float> now = sight::health(thrown_.who);
+  Strike& s = strikes_[thrown_.kind][thrown_.body ? 1 : 0];
+  if (now && *now < thrown_.health - 1e-3f) {
+    if (*now > kDeadFill) s.share = thrown_.health - *now;
+    else s.kills_from = std::max(s.kills_from, thrown_.health);
+  }
+  thrown_ = Thrown{};
+}
+
 void Autoplay::begin_attempt() {
   current_ = LevelResult{};
   current_.boss = sight::boss_level();
@@ -113,6 +150,9 @@ void Autoplay::begin_attempt() {
   reported_ = false;
   outcome_read_ = false;
   in_hand_ = false;
+  // Upgrades bought at home change what a body strike takes: the level teaches it afresh.
+  for (auto& kind : strikes_) kind[0] = kind[1] = Strike{};
+  thrown_ = Thrown{};
   set_phase(Phase::level);
 }
 
@@ -170,11 +210,17 @@ void Autoplay::before_frame() {
   }
   switch (phase_) {
     case Phase::between:
-      if (Button* play = sight::play_button()) {
+      if (Button* ok = sight::shop_alert_button()) {
+        // A refused purchase: no more shopping on this visit.
+        if (in_phase >= kLookTime && seconds_ - pressed_at_ >= kLookTime && press(ok)) pressed_at_ = seconds_;
+        bought_ = kPurchasesPerVisit;
+      } else if (Button* play = sight::play_button()) {
         // The phase keeps its start: a Play that leads nowhere (no level to make) runs into the
         // idle limit instead of being pressed for ever.
         if (in_phase >= kLookTime && seconds_ - pressed_at_ >= kLookTime) {
-          press(play);
+          Button* upgrade = bought_ < kPurchasesPerVisit ? sight::affordable_upgrade(true) : nullptr;
+          if (upgrade) ++bought_;
+          press(upgrade ? upgrade : play);
           pressed_at_ = seconds_;
         }
       } else if (sight::playing()) {
@@ -277,7 +323,10 @@ void Autoplay::play_level() {
       else if (in_phase > kThrowWait) set_phase(Phase::level);
       break;
     case Phase::catching:
-      if (in_hand || in_phase > kCatchWait) set_phase(Phase::level);
+      if (in_hand || in_phase > kCatchWait) {
+        learn_strike();
+        set_phase(Phase::level);
+      }
       break;
     default:
       break;
@@ -298,9 +347,18 @@ void Autoplay::look() {
     look_side_at_ = seconds_;
   }
   lead_flights(last_dt_);
+  // A figure coming closer (one walking up, or back up after a knock-down) is waited for.
+  if (const std::optional<Vec3> at = sight::hand(); at && last_dt_ > 0)
+    for (const sight::Target& t : seen_) {
+      if (t.rank != 2 || t.order != 0) continue;
+      auto before = std::find_if(last_seen_.begin(), last_seen_.end(), [&](const sight::Target& b) { return b.who == t.who; });
+      if (before != last_seen_.end() && math::distance(*at, before->trunk) - math::distance(*at, t.trunk) > kWalkingSpeed * last_dt_)
+        walk_up_at_ = seconds_;
+    }
   last_seen_ = seen_;
   sight::in_reach(seen_, reach_);
   if (!reach_.empty()) in_reach_at_ = seconds_;
+  aim_parts();
 
   const std::optional<Vec3> hand = sight::hand();
   // One at arm's length strikes again and again: it comes before any throw.
@@ -341,19 +399,23 @@ void Autoplay::lead_flights(float dt) {
 }
 
 // A thrower close by still holds what it will throw: the hammer waits in the hand to strike the
-// throw in the air, unless something already flies or an opponent is at arm's length. One that
+// throw in the air, unless something already flies, a figure is in reach (a strike on a thrower
+// breaks what it holds, one on the monster does not) or an opponent is at arm's length. One that
 // keeps holding it is struck like anyone else after a while.
 bool Autoplay::await_throw() const {
   const std::optional<Vec3> hand = sight::hand();
   if (!hand) return false;
   for (const sight::Target& t : reach_)
-    if (t.rank == 0 || math::distance(*hand, t.trunk) < kDangerRange) return false;
+    if (t.rank == 0 || t.kind >= 0 || math::distance(*hand, t.trunk) < kDangerRange) return false;
   return std::any_of(armed_.begin(), armed_.end(), [&](const Armed& a) { return seconds_ - a.since < kArmedWait; });
 }
 
-// A sweep ends in a throw at nothing, so the view is not swept while opponents can be seen
-// coming, unless they keep out of reach.
-double Autoplay::idle_before_look() const { return seen_.empty() ? kIdleBeforeLook : kApproachWait; }
+// A sweep ends in a throw at nothing, so the view is not swept while a figure is seen walking up
+// (back from a knock-down, say), nor for a while when opponents show beyond reach.
+double Autoplay::idle_before_look() const {
+  if (seen_.empty()) return kIdleBeforeLook;
+  return seconds_ - walk_up_at_ < kStillTime ? kWalkUpWait : kApproachWait;
+}
 
 // Which way to turn the view when nothing is in reach: where an opponent walked out of it of
 // late, else the way with more room for the finger, else the other way from last time.
@@ -400,6 +462,15 @@ void Autoplay::begin_drag() {
 }
 
 void Autoplay::release() {
+  thrown_ = Thrown{};
+  // Only a throw at the head or at the body's middle tells what that part takes; at arm's length
+  // the chest is aimed at.
+  const std::optional<Vec3> hand = sight::hand();
+  for (const sight::Target& t : reach_) {
+    if (t.who != target_ || t.kind < 0 || t.kind >= kKinds || !hand || math::distance(*hand, t.trunk) < kDangerRange) continue;
+    const bool body = body_shot(t);
+    if (!body || math::distance(t.world, t.trunk) < 1e-3f) thrown_ = {t.who, t.kind, body, t.health};
+  }
   released_at_ = seconds_;
   input::push_pointer(0, input::PointerAction::up, {finger_x_, finger_y_});
   finger_down_ = false;

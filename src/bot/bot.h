@@ -7,7 +7,9 @@
 // Notes: drive it once per frame with before_frame() before engine().frame(dt), and
 //        after_frame() after it. A level attempt begins when a level shows with no screen over it and ends with
 //        the complete or fail screen, or with the time limit (then the bot presses the HUD's
-//        restart button, or stops when there is none). Stored cash is read only for the report.
+//        restart button, or stops when there is none). Stored cash is read only for the report;
+//        at home the bot buys the damage upgrade while the cash shown covers the price on its
+//        button, twice a visit, as the shop allows.
 //        Each finished attempt is logged at once through log_print as level_line().
 #include <optional>
 #include <string>
@@ -94,6 +96,7 @@ class Autoplay {
   double in_hand_since_ = 0;
   bool tapping_ = false;          // a tap for the tutorial hint is under way
   std::optional<Vec2> lift_at_;   // a button press lifts here next frame
+  int bought_ = 0;                // damage upgrades bought on this visit to the home screen
   // Aiming: the finger, the target and the learned screen response to a drag.
   bool finger_down_ = false;
   float finger_x_ = 0, finger_y_ = 0;
@@ -132,6 +135,7 @@ class Autoplay {
   int scan_dir_ = 1;                // the sweep's way, and the last one's
   int last_look_ = -1;
   double in_reach_at_ = 0;          // last time something was in reach
+  double walk_up_at_ = -1e9;        // last time a figure was seen coming closer
   const void* target_ = nullptr;  // the opponent this drag aims at
   // The view stands still (the rig has stopped) since this time.
   bool have_eye_ = false;
@@ -140,6 +144,25 @@ class Autoplay {
   bool turned_ = false;             // the finger moved last frame
 
   void set_phase(Phase p);
+
+  // What a strike takes off a figure's health bar, learned in the level from the bars: per look
+  // of figure, for the head and for the body. A player aims where one throw kills.
+  struct Strike {
+    float share = -1;       // seen taken by a strike that did not kill, -1 not seen yet
+    float kills_from = 0;   // the fullest bar a strike has been seen to empty
+  };
+  static constexpr int kKinds = 8;
+  Strike strikes_[kKinds][2] = {};  // [kind][0 head, 1 body]
+  struct Thrown {
+    const void* who = nullptr;
+    int kind = -1;
+    bool body = false;
+    float health = 1;
+  };
+  Thrown thrown_;                   // the figure the last throw went for, and its bar then
+  bool body_shot(const sight::Target& t) const;
+  void aim_parts();                 // the figures in reach aimed where one strike kills
+  void learn_strike();              // the hammer is home: what its throw took off the bar
 };
 
 }  // namespace tb::bot

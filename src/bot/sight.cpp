@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "opponents/explosion.h"
 #include "opponents/monster_controller.h"
 #include "core/layers.h"
+#include "flow/shop.h"
 #include "opponents/opponent_controller.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -178,6 +180,9 @@ float hammer_reach(const ThrowWeaponController& w) {
   return box ? 0.5f * math::magnitude(box->size * w.transform().lossy_scale()) : 0.5f;
 }
 
+// Heights up a set piece's box where the hammer may strike, in half heights from its middle.
+constexpr float kStrikeHeights[] = {0.0f, 0.4f, 0.75f, -0.4f};
+
 // Where to strike a set piece: its box's middle, else the first point up or down it that the
 // hammer reaches without meeting a beam, a post or a crate on the way.
 Vec3 strike_point(const SceneObject& piece) {
@@ -188,11 +193,21 @@ Vec3 strike_point(const SceneObject& piece) {
   const Vec3 from = w->transform().position();
   const float half = 0.5f * box->size.y * piece.transform().lossy_scale().y;
   const float reach = hammer_reach(*w);
-  for (float f : {0.0f, 0.4f, 0.75f, -0.4f}) {
+  for (float f : kStrikeHeights) {
     const Vec3 p = mid + Vec3(0, f * half, 0);
     if (clear_line(from, p, reach)) return p;
   }
   return mid;
+}
+
+// Whether any point strike_point may pick is on the screen.
+bool any_strike_point_shows(const Camera& cam, const SceneObject& piece) {
+  const Vec3 mid = middle(piece);
+  const BoxCollider* box = piece.get_component<BoxCollider>();
+  const float half = box ? 0.5f * box->size.y * piece.transform().lossy_scale().y : 0.0f;
+  for (float f : kStrikeHeights)
+    if (on_screen(cam.world_to_screen(mid + Vec3(0, f * half, 0)))) return true;
+  return false;
 }
 
 // A player throws at what the eye tells is worth it: an explosive amid a crowd, an ice block with
@@ -202,16 +217,21 @@ void set_pieces(const Scene& scene, const Camera& cam, std::vector<Target>& out)
     const Vec3 s = cam.world_to_screen(at);
     if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, who, at, 2, at, order});
   };
+  // A piece none of whose strike points shows is left out whichever the rays pick: no rays for it.
+  auto strike = [&](const void* who, const SceneObject& piece, int order) {
+    if (!any_strike_point_shows(cam, piece)) return;
+    add(who, strike_point(piece), order);
+  };
   for (explosion* x : all_of<explosion>(scene))
-    if (armed_box(x->object()) && worth_a_blast(scene, x->transform().position(), x->range)) add(x, strike_point(x->object()), -1);
+    if (armed_box(x->object()) && worth_a_blast(scene, x->transform().position(), x->range)) strike(x, x->object(), -1);
   for (explosionNew* x : all_of<explosionNew>(scene))
-    if (armed_box(x->object()) && worth_a_blast(scene, x->transform().position(), x->range)) add(x, strike_point(x->object()), -1);
+    if (armed_box(x->object()) && worth_a_blast(scene, x->transform().position(), x->range)) strike(x, x->object(), -1);
   for (TriggerExplosion* t : all_of<TriggerExplosion>(scene)) {
     const explosionNew* x = t->explosionPoint ? t->explosionPoint->object().get_component<explosionNew>() : nullptr;
-    if (x && armed_box(t->object()) && caught(scene, x->transform().position(), x->range) >= 1) add(t, strike_point(t->object()), -1);
+    if (x && armed_box(t->object()) && caught(scene, x->transform().position(), x->range) >= 1) strike(t, t->object(), -1);
   }
   for (DestroyTriggerScript* d : all_of<DestroyTriggerScript>(scene))
-    if (armed_box(d->object())) add(d, strike_point(d->object()), 1);
+    if (armed_box(d->object())) strike(d, d->object(), 1);
   for (MoveObject* m : all_of<MoveObject>(scene)) {
     if (m->enabled() || m->score > 0 || !m->object().active_in_hierarchy()) continue;
     for (BoxCollider* c : physics::colliders_in_children(m->object()))
@@ -265,6 +285,37 @@ Button* fail_button() { return button_on(shown(&UiManager::LevelFailScreen)); }
 bool gift_screen() { return shown(&UiManager::giftScreen) != nullptr; }
 Button* gift_button() { return button_on(shown(&UiManager::giftScreen)); }
 
+namespace {
+std::optional<int> number_on(const Text* label) {
+  if (!label || !label->object().active_in_hierarchy()) return std::nullopt;
+  int n = 0;
+  const std::string& t = label->text;
+  if (std::from_chars(t.data(), t.data() + t.size(), n).ec != std::errc()) return std::nullopt;
+  return n;
+}
+}  // namespace
+
+Button* affordable_upgrade(bool damage) {
+  UiManager* ui = ui_manager();
+  if (!ui || !home_screen() || shown(damage ? &UiManager::damageMaxSc : &UiManager::bonusMaxSc)) return nullptr;
+  const Text* label = (damage ? ui->damageUpgradeCashRequiredText : ui->bonusUpgradeCashRequiredText).get();
+  const std::optional<int> price = number_on(label);
+  const std::optional<int> cash = number_on(ui->cashText.get());
+  if (!price || !cash || *price > *cash) return nullptr;
+  // The button is the one that shows that price.
+  for (ColorSetter* c : all_of<ColorSetter>(*engine().scene()))
+    if (c->cashRequiredToBuyText.get() == label) {
+      Button* b = c->object().get_component<Button>();
+      return clickable(b) ? b : nullptr;
+    }
+  return nullptr;
+}
+
+Button* shop_alert_button() {
+  if (Button* b = button_on(shown(&UiManager::outOfCashScreen))) return b;
+  return button_on(shown(&UiManager::maxPurchaseLimitReachedScreen));
+}
+
 std::optional<int> level_number() {
   UiManager* ui = ui_manager();
   Text* label = ui ? ui->levelText.get() : nullptr;
@@ -303,7 +354,10 @@ void live_opponents(std::vector<Target>& out) {
     const Vec3 point = aim_point(*cam, body, head, trunk);
     const Vec3 s = cam->world_to_screen(point);
     if (!on_screen(s)) continue;
-    out.push_back({point, Vec2(s.x, s.y), s.z, o, trunk, armed(*o) ? 1 : 2});
+    Target t{point, Vec2(s.x, s.y), s.z, o, trunk, armed(*o) ? 1 : 2};
+    t.kind = int(o->opponentCat);
+    t.health = o->health ? o->health->fill_amount() : 1;
+    out.push_back(t);
   }
   // The monster: its head when in view (a head shot counts several body shots), else its body.
   for (MonsterController* m : all_of<MonsterController>(*scene)) {
@@ -355,6 +409,24 @@ void lead(Target& t, Vec3 velocity, float ahead) {
   t.world = t.trunk = at;
   t.screen = Vec2(s.x, s.y);
   t.depth = s.z;
+}
+
+void aim_at_body(Target& t) {
+  Camera* cam = engine().scene() ? Camera::main() : nullptr;
+  if (!cam) return;
+  const Vec3 s = cam->world_to_screen(t.trunk);
+  if (!on_screen(s)) return;
+  t.world = t.trunk;
+  t.screen = Vec2(s.x, s.y);
+  t.depth = s.z;
+}
+
+std::optional<float> health(const void* who) {
+  Scene* scene = engine().scene();
+  if (!scene) return std::nullopt;
+  for (OpponentController* o : all_of<OpponentController>(*scene))
+    if (o == who && o->health) return o->health->fill_amount();
+  return std::nullopt;
 }
 
 std::optional<Vec3> hand() {

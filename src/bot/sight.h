@@ -23,7 +23,16 @@ struct Target {
   // Within rank 2: -1 an explosive that takes several at once, 0 a figure, 1 a barrier or the
   // carrier, struck when no figure is left to strike.
   int order = 0;
+  // A figure's look (its category: E1 E2 E3 ... as the model shows it), -1 for anything else, and
+  // the fill of the health bar over it.
+  int kind = -1;
+  float health = 1;
 };
+
+// `t` aimed at its body's middle instead of its head, when that shows on the screen.
+void aim_at_body(Target& t);
+// The health bar's fill over that opponent, as it shows; nothing once it is gone.
+std::optional<float> health(const void* who);
 
 // `t` moved to where it will be `ahead` seconds on at `velocity`, on screen again; left where it
 // was seen when that is off the screen.
@@ -39,6 +48,10 @@ Button* collect_button();
 bool fail_screen();
 Button* fail_button();              // retry
 bool gift_screen();
+// The home screen's upgrade buttons, when the shown cash covers the price on their label and the
+// ladder has not run out; and the buttons of the alert a refused purchase opens.
+Button* affordable_upgrade(bool damage);
+Button* shop_alert_button();
 Button* gift_button();
 std::optional<int> level_number();  // the number on the HUD's level label
 bool boss_level();                  // the HUD's level label reads BOSS

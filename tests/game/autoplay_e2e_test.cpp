@@ -49,7 +49,12 @@ TEST(AutoplayE2E, WinsTheFirstFiveLevelsAndTheBossAndStoresTheProgress) {
   EXPECT_EQ(prefs.Level(), kLevels);
   EXPECT_EQ(prefs.BossLevel(), 0);
   EXPECT_EQ(prefs.LevelsIteration(), 0);
-  EXPECT_EQ(prefs.Cash(), cash);
+  // The bot bought damage at the home screens: the rungs it climbed were paid from what it won.
+  const GameManager& gm = *GameManager::Instance();
+  long long spent = 0;
+  for (int d = 1; d < prefs.CurrentCashRequiredIndexForDamageUpgrade(); ++d) spent += gm.CashRequiredForUpgrades[d];
+  EXPECT_GT(prefs.WeaponDamage(), gm.DamageUpgrades[0]);
+  EXPECT_EQ(prefs.Cash(), cash - spent);
   EXPECT_GT(cash, 0);
   EXPECT_EQ(prefs.GiftIndex(), 2);  // the boss unlocked the first gift, and it was used
   for (const auto& l : sandbox.lines) EXPECT_NE(l.level, LogLevel::error) << l.text;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "bot/bot.h"
 #include "bot/sight.h"
 #include "encounter_fixture.h"
@@ -127,6 +129,38 @@ TEST_F(BotFlowTest, APlayThatLeadsNowhereStopsAtTheIdleLimit) {
   EXPECT_TRUE(b.results().empty());
 }
 
+// At home the bot taps the damage upgrade while the cash shown covers its price, at most the two
+// the shop sells a visit (a third tap would open the limit's alert), then Play.
+TEST_F(BotFlowTest, BuysTheDamageUpgradeWhileTheCashShownCoversItThenPlays) {
+  for (const auto& [cash, damage, left] : {std::tuple{1000, 70, 700}, {250, 60, 150}, {99, 50, 99}}) {
+    store([cash = cash](Preferences& p) {
+      p.JustLoaded(1);  // the boot's, so the home screen shows
+      p.Level(1);
+      p.Cash(cash);
+      p.WeaponDamage(50);
+      p.CurrentCashRequiredIndexForDamageUpgrade(1);
+    });
+    PlayScene s;
+    Button& upgrade = s.shop_button(true);
+    RectTransform& r = upgrade.object().add_component<RectTransform>();
+    r.anchored_position = {0, 200};
+    r.size_delta = {300, 120};
+    Binding buy;
+    buy.target_object.reset(&s.gm->object());
+    buy.method = "UpgradeDamage";
+    buy.arg = BindingArg::control;
+    upgrade.on_click.push_back(buy);
+    s.open();
+    ASSERT_TRUE(s.ui->cashText->object().active_in_hierarchy());
+    Autoplay b;
+    ASSERT_TRUE(drive(b, 300, [&] { return !s.ui->homeScreen->active_self(); })) << cash;
+    EXPECT_EQ(stored().WeaponDamage(), damage) << cash;
+    EXPECT_EQ(stored().Cash(), left) << cash;
+    EXPECT_FALSE(s.ui->maxPurchaseLimitReachedScreen->active_self()) << cash;
+    engine().close_scene();
+  }
+}
+
 // The fight at a group: the aim holder carries the aim target, as in the play scene.
 struct AimFixture : Encounter {
   OpponentController* opponent = nullptr;
@@ -228,6 +262,32 @@ TEST(BotAimTest, AimsAtTheHeadReleasesThenWaitsForTheCatch) {
   f.weapon->transform().set_position(hand);
   ASSERT_TRUE(drive(b, 60, [&] { return input::pointer_pressed(); }));
   EXPECT_EQ(b.phase(), Phase::aiming);
+}
+
+// A head strike seen to leave half the bar sends the throw at a full figure of that look to the
+// body; the body seen to empty a full bar, the next full one is struck there too.
+TEST(BotAimTest, AimsAtTheBodyOnceTheHeadIsSeenNotToKill) {
+  PrefsSandbox sandbox;
+  AimFixture f;
+  ASSERT_TRUE(f.opponent->health);
+  Image& bar = *f.opponent->health;
+  Autoplay b;
+  const Vec3 hand = f.weapon->transform().position();
+  // One throw: released at `part`, the bar then left at `left`, and the hammer home again.
+  auto throw_at = [&](Vec3 part, float left) {
+    ASSERT_TRUE(drive(b, 300, [&] { return b.phase() == Phase::throwing; }));
+    EXPECT_LT(f.off_throw_line(part), 0.1f);
+    f.weapon->transform().set_position(hand + Vec3(0, 0, 4));
+    ASSERT_TRUE(drive(b, 30, [&] { return b.phase() == Phase::catching; }));
+    bar.set_fill_amount(left);
+    f.weapon->transform().set_position(hand);
+    ASSERT_TRUE(drive(b, 30, [&] { return b.phase() != Phase::catching; }));
+    bar.set_fill_amount(1);  // a fresh figure of the same look
+  };
+  ASSERT_TRUE(drive(b, 120, [&] { return b.phase() == Phase::level; }));
+  throw_at(f.head(), 0.5f);
+  throw_at(f.body(), 0);
+  throw_at(f.body(), 0);
 }
 
 }  // namespace
