@@ -1,6 +1,7 @@
 // Level1 and the first boss fight played by the bot headless, as `throwback --headless --autoplay`
 // plays them: speed, the whole frame against the raw Bullet step of the same world in the same
-// run, allocations per steady frame and resident memory. Argument 1 is the boss.
+// run, allocations per steady frame and resident memory (argument 1 is the boss); and the bot's
+// speed over the whole campaign.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -140,6 +141,41 @@ void BM_LevelAutoplay(benchmark::State& state) {
   state.counters["won"] = double(won) / runs;
 }
 BENCHMARK(BM_LevelAutoplay)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The campaign from a fresh start, bosses and all, one attempt per level and boss (a failed
+// attempt is retried and counts as one): speed over every level's play, menus and loads included.
+void BM_CampaignAutoplay(benchmark::State& state) {
+  constexpr int kAttempts = 36;  // 30 levels and the boss after every fifth
+  double wall = 0, sim = 0;
+  long long frames = 0;
+  int won = 0, played = 0, furthest = 0;
+  for (auto _ : state) {
+    Level level;
+    if (!level.ok()) {
+      state.SkipWithError("no start scene");
+      return;
+    }
+    tb::bot::Config c;
+    c.levels = kAttempts;
+    Autoplay player(c);
+    const auto t0 = Clock::now();
+    tb::app::play(player, -1);
+    const double w = seconds(t0, Clock::now());
+    wall += w;
+    state.SetIterationTime(w);
+    const tb::bot::Summary s = player.summary();
+    sim += s.sim_seconds;
+    frames += s.frames;
+    won += s.won;
+    played += s.played;
+    for (const tb::bot::LevelResult& r : player.results()) furthest = std::max(furthest, r.number);
+  }
+  state.counters["sim_over_wall"] = sim / wall;
+  state.counters["us_per_frame"] = wall / double(frames) * 1e6;
+  state.counters["won_of_played"] = double(won) / std::max(1, played);
+  state.counters["furthest_level"] = furthest;
+}
+BENCHMARK(BM_CampaignAutoplay)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Chunks of a second of play, each followed by as many raw Bullet steps of the very same world
 // as the chunk simulated. The raw steps move the world on a little; the game picks it up.
