@@ -501,6 +501,70 @@ TEST_F(PhysicsTest, RestingKinematicBodiesLetNeighboursSleepAndStillMeetWhatCome
   }
 }
 
+// A struck figure's ragdoll, shaped as the game's figures are, comes to rest and sleeps: lying
+// propped on its legs, its joints keep it twitching above the sleeping limits for good, and a
+// ragdoll that never sleeps keeps the solver busy to the end of the level.
+TEST_F(PhysicsTest, AFigureShapedRagdollFallsAsleep) {
+  floor();
+  struct Bone {
+    const char* name;
+    int parent;  // index, -1: the hips
+    Vec3 at, box_center, box_size;
+    float mass;
+    bool hinge;
+    Vec3 axis;
+    float swing, twist;
+  };
+  const Bone bones[] = {
+      {"Hips", -1, {0, 0.82f, 0}, {0, -0.04f, 0}, {0.63f, 0.22f, 0.38f}, 3, false, {}, 0, 0},
+      {"Spine", 0, {0, 0.02f, 0}, {0, 0.34f, 0}, {0.7f, 0.64f, 0.4f}, 3, false, {0, 1, 0}, 30, 20},
+      {"Head", 1, {0, 0.66f, 0}, {0, 0.27f, 0}, {0.3f, 0.3f, 0.3f}, 1, false, {0, 1, 0}, 40, 30},
+      {"ArmL", 1, {-0.45f, 0.58f, 0}, {0, -0.3f, 0}, {0.2f, 0.6f, 0.2f}, 0.8f, false, {0, -1, 0}, 70, 30},
+      {"ArmR", 1, {0.45f, 0.58f, 0}, {0, -0.3f, 0}, {0.2f, 0.6f, 0.2f}, 0.8f, false, {0, -1, 0}, 70, 30},
+      {"LegL", 0, {-0.17f, 0, 0}, {0, -0.4f, 0}, {0.24f, 0.8f, 0.24f}, 1.2f, true, {1, 0, 0}, 0, 0},
+      {"LegR", 0, {0.17f, 0, 0}, {0, -0.4f, 0}, {0.24f, 0.8f, 0.24f}, 1.2f, true, {1, 0, 0}, 0, 0},
+  };
+  std::vector<SceneObject*> made;
+  std::vector<Rigidbody*> bodies;
+  for (const Bone& b : bones) {
+    SceneObject& o = scene->create_object(b.name, b.parent < 0 ? nullptr : made[std::size_t(b.parent)]);
+    o.transform().set_local_position(b.at);
+    auto& rb = o.add_component<Rigidbody>();
+    rb.mass = b.mass;
+    rb.angular_drag = 0.5f;
+    auto& box = o.add_component<BoxCollider>();
+    box.center = b.box_center;
+    box.size = b.box_size;
+    if (b.parent >= 0 && b.hinge) {
+      auto& j = o.add_component<HingeJoint>();
+      j.connected_body = bodies[std::size_t(b.parent)];
+      j.axis = b.axis;
+      j.use_limits = true;
+      j.min_angle = -90;
+      j.max_angle = 20;
+    } else if (b.parent >= 0) {
+      auto& j = o.add_component<ConeTwistJoint>();
+      j.connected_body = bodies[std::size_t(b.parent)];
+      j.axis = b.axis;
+      j.swing_span1 = j.swing_span2 = b.swing;
+      j.twist_span = b.twist;
+    }
+    made.push_back(&o);
+    bodies.push_back(&rb);
+  }
+  headless::step();
+  bodies[0]->add_impulse(Vec3(0, 25, 30));  // struck: up and back
+  float asleep_after = -1;
+  for (int f = 1; f <= 60 * 15 && asleep_after < 0; ++f) {
+    headless::step();
+    bool all = true;
+    for (Rigidbody* b : bodies) all = all && b->is_sleeping();
+    if (all) asleep_after = float(f) / 60;
+  }
+  EXPECT_GT(asleep_after, 0) << "still awake after 15 s";
+  EXPECT_LT(asleep_after, 8);
+}
+
 TEST_F(PhysicsTest, NestedBodiesFallTogether) {
   SceneObject& parent = make("Parent", {{0, 10, 0}});
   SceneObject& child = make("Child", {{0, 13, 0}, {1, 1, 1}, Kind::dynamic}, &parent);

@@ -6,7 +6,10 @@
 //    with the layer of the body's object. Triggers never push anything.
 //  - A collider is in the world while it is enabled and its object is active in the hierarchy;
 //    a body while its object is active. Changes to flags, fields, layers and the hierarchy take
-//    effect at the next step (queries pick them up at once). Rigidbody's own enabled flag is not read.
+//    effect at the next step. Queries see poses, activity, enabled flags, layers and the hierarchy
+//    at once and read the trigger flag itself; a collider's new centre or size reaches them with
+//    the next step (fields are plain members, and comparing every collider's at every ray cost a
+//    set-piece level a seventh of its frame). Rigidbody's own enabled flag is not read.
 //  - Before each fixed step (time::set_fixed_step, default 0.02) the world reads every static and
 //    kinematic pose from its transform; a dynamic body whose transform differs from the pose last
 //    written back is teleported there (velocity kept). After the step dynamic bodies are written

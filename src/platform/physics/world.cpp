@@ -12,6 +12,15 @@ namespace tb::physics_detail {
 namespace {
 
 constexpr float kMinHalfExtent = 0.001f;
+// Struck figures and props settle into sleep within a few seconds; tighter limits keep a lying
+// ragdoll's small jitter awake, and the solver with it, for the rest of the level.
+constexpr float kSleepLinear = 0.5f, kSleepAngular = 0.5f;  // per second
+// A body that keeps within this of one spot for this long is at rest however it jitters (a
+// ragdoll whose joints fight the floor peaks above the angular limit now and then, and keeps its
+// whole pile awake): it sleeps at the next step its island allows.
+constexpr float kRestDrift = 0.05f;       // world units
+constexpr float kRestTurnCos = 0.99863f;  // cosine of half of 6 degrees
+constexpr float kRestSeconds = 1.0f;
 
 // Layers first, then the rules that Bullet's groups cannot say: statics never pair with statics,
 // and a body's parts never pair with each other.
@@ -209,9 +218,7 @@ int World::add_body(Rigidbody& c) {
   b.rb->setUserIndex(kBodyObject);
   b.rb->setUserIndex2(slot);
   b.rb->setUserIndex3(slot);
-  // Struck figures and props settle into sleep within a few seconds; tighter limits keep a lying
-  // ragdoll's small jitter awake, and the solver with it, for the rest of the level.
-  b.rb->setSleepingThresholds(0.5f, 0.5f);
+  b.rb->setSleepingThresholds(kSleepLinear, kSleepAngular);
   const Pose p = world_pose(c.transform());
   b.rb->setWorldTransform(bt_transform(p.position, p.rotation));
   b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
@@ -371,13 +378,10 @@ void World::sync_for_shapes() {
   if (!unchanged()) sync(false, last_dt_);
 }
 
-// Nothing moved, the structure stands and no collider's fields changed since the last sync.
+// Nothing moved and the structure stands since the last sync (colliders' fields wait for the step).
 bool World::unchanged() const {
-  if (!Transform::moved_watches().empty() || generation::structure() != synced_structure_ || records_ != synced_records_)
-    return false;
-  for (const ColliderRec& c : colliders_)
-    if (fields_changed(c)) return false;
-  return true;
+  return Transform::moved_watches().empty() && generation::structure() == synced_structure_ &&
+         records_ == synced_records_;
 }
 
 void World::sync(bool before_step, float dt) {
@@ -385,8 +389,9 @@ void World::sync(bool before_step, float dt) {
   changed_ = false;
   take_moved();
   if (same_structure_) {
-    for (int i = 0; i < int(colliders_.size()); ++i)
-      if (fields_changed(colliders_[std::size_t(i)])) touch_collider(i);
+    if (before_step)
+      for (int i = 0; i < int(colliders_.size()); ++i)
+        if (fields_changed(colliders_[std::size_t(i)])) touch_collider(i);
     // In slot order, as a full walk goes: the order of broadphase updates decides pair order.
     std::sort(touched_colliders_.begin(), touched_colliders_.end());
     for (std::size_t k = 0; k < touched_colliders_.size(); ++k) sync_collider(touched_colliders_[k]);
@@ -836,6 +841,25 @@ void World::order_write_back() {
             [&](int a, int b) { return depths_[a] != depths_[b] ? depths_[a] < depths_[b] : a < b; });
 }
 
+// Bullet sleeps a body whose speeds stay under its limits; one that stays put while it jitters
+// is let count as still (limits lifted) until it leaves its spot.
+void World::settle(BodyRec& b, Vec3 p, Quat q) {
+  btRigidBody& rb = *b.rb;
+  if (glm::distance(p, b.rest_position) > kRestDrift || std::abs(glm::dot(q, b.rest_rotation)) < kRestTurnCos) {
+    b.rest_position = p;
+    b.rest_rotation = q;
+    b.rest_time = 0;
+    if (b.at_rest) rb.setSleepingThresholds(kSleepLinear, kSleepAngular);
+    b.at_rest = false;
+    return;
+  }
+  b.rest_time += last_dt_;
+  if (b.at_rest || b.rest_time < kRestSeconds) return;
+  b.at_rest = true;
+  rb.setSleepingThresholds(BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+  rb.setDeactivationTime(gDeactivationTime + last_dt_);
+}
+
 void World::write_back() {
   int in_world = 0;
   for (int slot : write_order_) {
@@ -854,6 +878,7 @@ void World::write_back() {
     b.step_start_pos = p;
     b.step_start_rot = q;
     if (!b.rb->isActive()) continue;
+    settle(b, p, q);
     Transform& tr = b.object->transform();
     tr.set_position(p);
     tr.set_rotation(q);

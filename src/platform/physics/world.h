@@ -78,6 +78,10 @@ struct BodyRec {
   bool active = false;            // its object was active in the hierarchy then
   bool was_kinematic = false;     // at the last sync
   bool stirred = true;            // kinematic and moved (or new) since the last step: awake for the next
+  Vec3 rest_position{0};          // where it has kept to, dynamic and awake, and for how long
+  Quat rest_rotation{1, 0, 0, 0};
+  float rest_time = 0;
+  bool at_rest = false;           // its sleeping limits are lifted
   int watch = -1;                 // of its object's transform
   bool touched = false;           // listed for this sync
 };
@@ -164,6 +168,7 @@ class World : public Subsystem {
   void sweep_moved(BodyRec& b, const Pose& to, int slot);
   void wake_around(const btCollisionObject& obj);
   void write_back();
+  void settle(BodyRec& b, Vec3 p, Quat q);
   void gather();
   void dispatch();
   int owner_body(const SceneObject& o, bool& active) const;
