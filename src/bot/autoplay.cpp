@@ -39,6 +39,7 @@ constexpr double kIdleBeforeLook = 1;  // seconds with nothing in reach before t
 constexpr double kApproachWait = 4;    // the same while opponents show beyond reach, standing
 constexpr double kWalkUpWait = 15;     // the same while one of them is seen walking up
 constexpr float kWalkingSpeed = 0.2f;  // world units a second closer to the hand: it walks up
+constexpr float kMaxWalkingSpeed = 3;  // faster than this it was flung, or the view moved
 constexpr float kThrowerRange = 13;    // world units from the hand: a thrower this close throws soon
 constexpr double kArmedWait = 4;       // seconds the hammer is held for a thrower to let fly
 constexpr float kDangerRange = 3;      // world units: an opponent this close is struck, throw or none
@@ -347,16 +348,19 @@ void Autoplay::look() {
     look_side_at_ = seconds_;
   }
   lead_flights(last_dt_);
-  // A figure coming closer (one walking up, or back up after a knock-down) is waited for.
+  // A figure coming closer (one walking up, or back up after a knock-down) is waited for, and
+  // thrown at as it comes.
   if (const std::optional<Vec3> at = sight::hand(); at && last_dt_ > 0)
-    for (const sight::Target& t : seen_) {
+    for (sight::Target& t : seen_) {
       if (t.rank != 2 || t.order != 0) continue;
       auto before = std::find_if(last_seen_.begin(), last_seen_.end(), [&](const sight::Target& b) { return b.who == t.who; });
-      if (before != last_seen_.end() && math::distance(*at, before->trunk) - math::distance(*at, t.trunk) > kWalkingSpeed * last_dt_)
-        walk_up_at_ = seconds_;
+      if (before == last_seen_.end()) continue;
+      const float closing = (math::distance(*at, before->trunk) - math::distance(*at, t.trunk)) / last_dt_;
+      if (closing > kWalkingSpeed) walk_up_at_ = seconds_;
+      if (closing > kWalkingSpeed && closing < kMaxWalkingSpeed) t.closing = closing;
     }
   last_seen_ = seen_;
-  sight::in_reach(seen_, reach_);
+  sight::in_reach(seen_, reach_, float(launch_delay_), hammer_speed_);
   if (!reach_.empty()) in_reach_at_ = seconds_;
   aim_parts();
 

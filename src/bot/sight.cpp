@@ -10,6 +10,7 @@
 #include "opponents/explode_object.h"
 #include "opponents/explosion.h"
 #include "opponents/monster_controller.h"
+#include "opponents/opponent_groups.h"
 #include "core/layers.h"
 #include "flow/shop.h"
 #include "opponents/opponent_controller.h"
@@ -436,8 +437,27 @@ std::optional<Vec3> hand() {
   return at->position();
 }
 
-// The hammer flies from the hand to the aim point and turns back there.
-void in_reach(const std::vector<Target>& seen, std::vector<Target>& out) {
+constexpr float kBystanderClear = 1.0f;  // world units a throw line keeps from a bystander's middle
+
+// A bystander stands within kBystanderClear of the line from `from` through `at`, as far as the
+// hammer flies: a throw that misses there would strike it.
+bool bystander_in_line(const Scene& scene, Vec3 from, Vec3 at, float reach) {
+  const Vec3 d = at - from;
+  const float len = math::magnitude(d);
+  if (len < 1e-3f) return false;
+  const Vec3 dir = d / len;
+  for (FriendController* f : all_of<FriendController>(scene)) {
+    if (f->dead) continue;
+    const Vec3 p = middle(f->object()) - from;
+    const float along = glm::dot(p, dir);
+    if (along > 0 && along < reach + kBystanderClear && math::magnitude(p - dir * along) < kBystanderClear) return true;
+  }
+  return false;
+}
+
+// The hammer flies from the hand to the aim point and turns back there; a figure walking up meets
+// it on the way when it will have come into reach by the time the hammer gets there.
+void in_reach(const std::vector<Target>& seen, std::vector<Target>& out, float launch_delay, float hammer_speed) {
   out.clear();
   ThrowWeaponController* w = engine().scene() ? ThrowWeaponController::Instance().get() : nullptr;
   Transform* aim = w ? w->aimtarget.get() : nullptr;
@@ -445,7 +465,11 @@ void in_reach(const std::vector<Target>& seen, std::vector<Target>& out) {
   out = seen;
   const Vec3 hand = w->transform().position();
   const float reach = math::distance(hand, aim->position()) - kReachMargin;
-  std::erase_if(out, [&](const Target& t) { return math::distance(hand, t.world) > reach; });
+  std::erase_if(out, [&](const Target& t) {
+    const float d = math::distance(hand, t.world);
+    const float flight = hammer_speed > 0 ? launch_delay + reach / hammer_speed : 0;
+    return d - std::max(t.closing, 0.0f) * flight > reach || bystander_in_line(*engine().scene(), hand, t.world, reach);
+  });
   // At arm's length the head is a small mark at a steep angle, and the trunk may lie below the
   // lowest the aim reaches: the chest between them is the surer strike.
   Camera* cam = Camera::main();

@@ -27,6 +27,7 @@ struct Target {
   // the fill of the health bar over it.
   int kind = -1;
   float health = 1;
+  float closing = 0;  // world units a second it comes closer to the hand, as seen over a frame
 };
 
 // `t` aimed at its body's middle instead of its head, when that shows on the screen.
@@ -63,8 +64,10 @@ bool boss_level();                  // the HUD's level label reads BOSS
 // filling form reuses the caller's storage.
 void live_opponents(std::vector<Target>& out);
 std::vector<Target> live_opponents();
-// Those of `seen` the hammer's flight reaches, nearest first.
-void in_reach(const std::vector<Target>& seen, std::vector<Target>& out);
+// Those of `seen` the hammer's flight reaches, nearest first; one coming closer (`closing`) is in
+// reach when it will be by the time a hammer leaving after `launch_delay` seconds at
+// `hammer_speed` gets there.
+void in_reach(const std::vector<Target>& seen, std::vector<Target>& out, float launch_delay = 0, float hammer_speed = 0);
 bool standing(const void* who);     // that opponent is alive and on its feet, seen or not
 bool hammer_in_hand();              // resting at its hand anchor
 std::optional<Vec3> hand();         // where the hammer rests

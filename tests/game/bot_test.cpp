@@ -264,6 +264,35 @@ TEST(BotAimTest, AimsAtTheHeadReleasesThenWaitsForTheCatch) {
   EXPECT_EQ(b.phase(), Phase::aiming);
 }
 
+// Reach: a figure walking up counts once it will be in reach when the hammer gets there, and no
+// throw goes along a line a bystander stands on.
+TEST(BotAimTest, ReachesAFigureWalkingUpButNotOneWithABystanderInLine) {
+  PrefsSandbox sandbox;
+  AimFixture f;
+  const Vec3 hand = f.weapon->transform().position();
+  const float reach = math::distance(hand, f.weapon->aimtarget->position());
+  const Vec3 dir = math::normalized(f.head() - hand);
+  auto in_reach = [&](float closing) {
+    std::vector<bot::sight::Target> seen = bot::sight::live_opponents(), out;
+    for (auto& t : seen) t.closing = closing;
+    bot::sight::in_reach(seen, out, 0.3f, 4.5f);
+    return out.size();
+  };
+  EXPECT_EQ(in_reach(0), 1u);
+  // Two units beyond reach: only one walking up at 1.5 a second gets there in the ~2.5 s flight.
+  f.opponent->transform().set_position(f.opponent->transform().position() + dir * (reach + 2 - math::distance(hand, f.head())));
+  headless::step();
+  EXPECT_EQ(in_reach(0), 0u);
+  EXPECT_EQ(in_reach(1.5f), 1u);
+  Encounter::Group g = f.add_group("Bystanders", {0, 0, 30});
+  FriendController& civilian = f.add_civilian(g, hand + dir * (reach - 1));
+  headless::step();
+  EXPECT_EQ(in_reach(1.5f), 0u);
+  civilian.transform().set_position(civilian.transform().position() + Vec3(3, 0, 0));
+  headless::step();
+  EXPECT_EQ(in_reach(1.5f), 1u);
+}
+
 // A head strike seen to leave half the bar sends the throw at a full figure of that look to the
 // body; the body seen to empty a full bar, the next full one is struck there too.
 TEST(BotAimTest, AimsAtTheBodyOnceTheHeadIsSeenNotToKill) {
