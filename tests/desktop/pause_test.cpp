@@ -176,5 +176,21 @@ TEST(DesktopWindow, TheFirstWindowFitsTheDisplay) {
     EXPECT_EQ(fit_window({540, 960}, c.usable), c.fitted) << c.usable.width << "x" << c.usable.height;
 }
 
+TEST(DesktopWindow, RenderersThatDrawOnTheCpuAreTold) {
+  const struct {
+    const char* name;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)", true},
+      {"Software Rasterizer", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 580 (radeonsi, polaris10, LLVM 15.0.6)", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(software_renderer(c.name), c.software) << c.name;
+}
+
 }  // namespace
 }  // namespace tb

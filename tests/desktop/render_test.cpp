@@ -143,6 +143,23 @@ TEST_F(DesktopRender, BlurSoftensAHardEdge) {
   EXPECT_GT(pixel(edge + 0.02f, 0.5f).r, 0.05f);
 }
 
+// Multisampled, or without it on a software renderer and smoothed instead: a slanted edge gets
+// in-between shades along it, and the flat inside of the shape keeps its exact colour.
+TEST_F(DesktopRender, ASlantedEdgeIsSmoothedAndTheInsideKeptExact) {
+  camera({0, 0, -4}, {0, 0, 0});
+  MeshRenderer& r = box({0, 0, 0}, {1.5f, 1.5f, 0.1f}, Color(1, 1, 1, 1));
+  r.material().shader = "unlit";
+  r.transform().set_euler_angles({0, 0, 20});
+  host_->render_frame();
+  std::vector<unsigned char> rgba;
+  int w = 0, h = 0;
+  ASSERT_TRUE(host_->read_pixels(rgba, w, h));
+  int between = 0;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) between += rgba[i] > 25 && rgba[i] < 230;
+  EXPECT_GT(between, 40) << "no smoothing along the edges";
+  EXPECT_GT(pixel(0.5f, 0.5f).r, 0.99f);
+}
+
 TEST_F(DesktopRender, DrawListGoesOverTheScene) {
   camera({0, 0, -4}, {0, 0, 0});
   const float w = float(screen::width()), h = float(screen::height());

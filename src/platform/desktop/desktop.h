@@ -16,12 +16,14 @@
 // - The first window fits the usable area of the display it opens on, keeping its shape.
 // - With vsync off or refused by the driver, present() holds the frame rate at max_fps.
 // - render_frame draws through every enabled camera by depth, then the draw list on top, into
-//   an off-screen frame that present() shows; screenshot() and read_pixels() read that frame,
+//   an off-screen frame that present() shows (on a software renderer without multisampling, the
+//   3D view's edges smoothed on the way); screenshot() and read_pixels() read that frame,
 //   so they work before or after present().
 // - Compiled for the browser, the window is the page's canvas with a WebGL 2 context (the same
 //   shaders as OpenGL ES 3.0) and present() waits for the page's next animation frame.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math/math.h"
@@ -51,6 +53,9 @@ struct WindowSize {
   int width, height;
   bool operator==(const WindowSize&) const = default;
 };
+// Whether a GL renderer's name is one that draws on the CPU (these get no multisampling).
+bool software_renderer(std::string_view name);
+
 // The wanted size scaled down, keeping its shape, to fit `usable` with room for the window's
 // frame; unchanged when it fits already or nothing is known of the display.
 WindowSize fit_window(WindowSize wanted, WindowSize usable);

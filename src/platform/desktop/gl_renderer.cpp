@@ -48,7 +48,7 @@ Light* main_light() {
 
 }  // namespace
 
-GlRenderer::GlRenderer(int msaa, bool batching) : msaa_(msaa), batching_(batching) {
+GlRenderer::GlRenderer(int msaa, bool batching, bool smooth) : msaa_(msaa), batching_(batching), smooth_(smooth) {
   const std::uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &white_);
   glBindTexture(GL_TEXTURE_2D, white_);
@@ -421,11 +421,12 @@ void GlRenderer::render(int width, int height, const draw2d::DrawList& overlay_l
   glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
-  GlProgram& copy = program("copy");
-  glUseProgram(copy.id);
-  uniform(copy, "u_source", 0);
+  GlProgram& last = program(smooth_ ? "smooth" : "copy");
+  glUseProgram(last.id);
+  uniform(last, "u_source", 0);
+  if (smooth_) uniform(last, "u_texel", Vec2(1.0f / float(width), 1.0f / float(height)));
   glBindTexture(GL_TEXTURE_2D, resolved_[current_].color);
-  fullscreen(copy);
+  fullscreen(last);
   draw_list(draw2d::current(), width, height);
   draw_list(overlay_list, width, height);
   glBindVertexArray(0);

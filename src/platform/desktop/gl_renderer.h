@@ -37,7 +37,8 @@ struct GlTarget {
 
 class GlRenderer {
  public:
-  GlRenderer(int msaa, bool batching);
+  // smooth: the last copy of the 3D view smooths its edges (in place of multisampling).
+  GlRenderer(int msaa, bool batching, bool smooth = false);
   ~GlRenderer();
 
   void render(int width, int height, const draw2d::DrawList& overlay_list);  // into the frame target
@@ -97,6 +98,7 @@ class GlRenderer {
 
   int msaa_;
   bool batching_;
+  bool smooth_;
   std::map<std::string, GlProgram, std::less<>> programs_;
   std::map<const Mesh*, GlMesh> meshes_;
   std::map<const void*, GlTexture> textures_;

@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,13 +17,11 @@
 // as long as the page says (browser/pre.js: until the next animation frame, the page's vsync).
 EM_ASYNC_JS(void, tb_wait_animation_frame, (), { await Module.nextFrame(); });
 
-// The name of the page's renderer when the browser draws on the CPU (no GPU, or a blocked one),
-// else an empty string; the result is malloc'ed.
-EM_JS(char*, tb_software_renderer, (), {
+// The name of the page's renderer (behind the browser's mask where it lifts it); malloc'ed.
+EM_JS(char*, tb_renderer_name, (), {
   var gl = Module.ctx;
   var info = gl.getExtension('WEBGL_debug_renderer_info');
-  var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
-  return allocateUTF8(/SwiftShader|llvmpipe|softpipe|software/i.test(name) ? name : "");
+  return allocateUTF8(String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)));
 });
 #endif
 
@@ -51,6 +50,18 @@ struct DesktopHost::Sdl {
 namespace {
 
 double now_seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+std::string renderer_name() {
+#ifdef __EMSCRIPTEN__
+  char* name = tb_renderer_name();
+  std::string out = name ? name : "";
+  std::free(name);
+  return out;
+#else
+  const GLubyte* name = glGetString(GL_RENDERER);
+  return name ? reinterpret_cast<const char*>(name) : "";
+#endif
+}
 
 // The overlay text as draw-list triangles, from the tiny built-in font, scaled up.
 void add_text(draw2d::DrawList& list, const std::string& text, Vec2 top_left, float scale, Color color) {
@@ -81,6 +92,14 @@ void add_rect(draw2d::DrawList& list, Vec2 a, Vec2 b, Color color) {
 constexpr int kResume = 0, kQuit = 1;
 
 }  // namespace
+
+bool software_renderer(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* word : {"llvmpipe", "softpipe", "swiftshader", "software"})
+    if (lower.find(word) != std::string::npos) return true;
+  return false;
+}
 
 WindowSize fit_window(WindowSize wanted, WindowSize usable) {
   // Room for a title bar and borders, which the usable area does not leave out.
@@ -196,18 +215,16 @@ std::unique_ptr<DesktopHost> DesktopHost::open(const DesktopOptions& options, st
 #endif
   if (!vsync && options.max_fps > 0) host->frame_period_ = 1.0 / options.max_fps;
   host->pause_when_away_ = options.pause_when_away;
+  // Multisampling on a renderer that draws on the CPU took about half of each frame; a pass over
+  // the finished view smooths the edges instead.
   int msaa = options.msaa;
-#ifdef __EMSCRIPTEN__
-  // Multisampling on the CPU takes about half of each frame there.
-  if (char* software = tb_software_renderer()) {
-    if (*software && msaa > 1) {
-      log_info(std::string("drawn without multisampling on the software renderer ") + software);
-      msaa = 0;
-    }
-    std::free(software);
+  bool smooth = false;
+  if (const std::string name = renderer_name(); msaa > 1 && software_renderer(name)) {
+    log_info("drawn without multisampling on the software renderer " + name + "; edges smoothed");
+    msaa = 0;
+    smooth = true;
   }
-#endif
-  host->renderer_ = std::make_unique<GlRenderer>(msaa, options.batching);
+  host->renderer_ = std::make_unique<GlRenderer>(msaa, options.batching, smooth);
   draw2d::set_drawn(true);
   host->update_size();
   host->frame_start_ = host->last_present_ = host->last_step_ = host->next_frame_ = now_seconds();

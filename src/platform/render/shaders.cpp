@@ -6,7 +6,7 @@
 namespace tb::shaders {
 
 const std::vector<std::string>& program_names() {
-  static const std::vector<std::string> names = {"lit", "flat", "shadow", "sky", "copy", "blur", "dof", "particle", "ui"};
+  static const std::vector<std::string> names = {"lit", "flat", "shadow", "sky", "copy", "smooth", "blur", "dof", "particle", "ui"};
   return names;
 }
 
