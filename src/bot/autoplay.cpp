@@ -131,7 +131,7 @@ void Autoplay::aim_parts() {
 void Autoplay::learn_strike() {
   if (!thrown_.who) return;
   const std::optional<float> now = sight::health(thrown_.who);
-  Strike& s = strikes_[thrown_.kind][thrown_.body ? 1 : 0];
+  Strike& s = strikes_[thrown_.kind][thrown_.head_note ? 0 : 1];
   if (now && *now < thrown_.health - 1e-3f) {
     if (*now > kDeadFill) s.share = thrown_.health - *now;
     else s.kills_from = std::max(s.kills_from, thrown_.health);
@@ -310,6 +310,10 @@ void Autoplay::play_level() {
   if (in_hand && !in_hand_) in_hand_since_ = seconds_;
   in_hand_ = in_hand;
   const double in_phase = seconds_ - phase_since_;
+  // Which part the hammer met shows as a head-shot note, or none.
+  const int notes = sight::head_shot_notes();
+  if ((phase_ == Phase::throwing || phase_ == Phase::catching) && notes > notes_) thrown_.head_note = true;
+  notes_ = notes;
   switch (phase_) {
     case Phase::level:
       if (in_hand && seconds_ - in_hand_since_ >= kSettleTime && seconds_ - still_since_ >= kStillTime && !await_throw()) {
@@ -467,14 +471,8 @@ void Autoplay::begin_drag() {
 
 void Autoplay::release() {
   thrown_ = Thrown{};
-  // Only a throw at the head or at the body's middle tells what that part takes; at arm's length
-  // the chest is aimed at.
-  const std::optional<Vec3> hand = sight::hand();
-  for (const sight::Target& t : reach_) {
-    if (t.who != target_ || t.kind < 0 || t.kind >= kKinds || !hand || math::distance(*hand, t.trunk) < kDangerRange) continue;
-    const bool body = body_shot(t);
-    if (!body || math::distance(t.world, t.trunk) < 1e-3f) thrown_ = {t.who, t.kind, body, t.health};
-  }
+  for (const sight::Target& t : reach_)
+    if (t.who == target_ && t.kind >= 0 && t.kind < kKinds) thrown_ = {t.who, t.kind, false, t.health};
   released_at_ = seconds_;
   input::push_pointer(0, input::PointerAction::up, {finger_x_, finger_y_});
   finger_down_ = false;

@@ -145,8 +145,9 @@ class Autoplay {
 
   void set_phase(Phase p);
 
-  // What a strike takes off a figure's health bar, learned in the level from the bars: per look
-  // of figure, for the head and for the body. A player aims where one throw kills.
+  // What a strike takes off a figure's health bar, learned in the level from the bars and from
+  // the head-shot notes that tell which part was met: per look of figure, for the head and for
+  // the body. A player aims where one throw kills.
   struct Strike {
     float share = -1;       // seen taken by a strike that did not kill, -1 not seen yet
     float kills_from = 0;   // the fullest bar a strike has been seen to empty
@@ -156,9 +157,10 @@ class Autoplay {
   struct Thrown {
     const void* who = nullptr;
     int kind = -1;
-    bool body = false;
+    bool head_note = false;         // a head-shot note showed during the throw: the head was met
     float health = 1;
   };
+  int notes_ = 0;                   // head-shot notes showing last frame
   Thrown thrown_;                   // the figure the last throw went for, and its bar then
   bool body_shot(const sight::Target& t) const;
   void aim_parts();                 // the figures in reach aimed where one strike kills

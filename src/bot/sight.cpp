@@ -422,6 +422,16 @@ void aim_at_body(Target& t) {
   t.depth = s.z;
 }
 
+int head_shot_notes() {
+  UiManager* ui = ui_manager();
+  const SceneObject* note = ui ? ui->headShotAlert.get() : nullptr;
+  if (!note || !ui->mainCanvas) return 0;
+  int n = 0;
+  for (const auto& c : ui->mainCanvas->object().children())
+    if (c.get() != note && c->active_self() && c->name().rfind(note->name(), 0) == 0) ++n;
+  return n;
+}
+
 std::optional<float> health(const void* who) {
   Scene* scene = engine().scene();
   if (!scene) return std::nullopt;
@@ -437,7 +447,7 @@ std::optional<Vec3> hand() {
   return at->position();
 }
 
-constexpr float kBystanderClear = 1.0f;  // world units a throw line keeps from a bystander's middle
+constexpr float kBystanderClear = 1.6f;  // world units a throw line keeps from a bystander's middle
 
 // A bystander stands within kBystanderClear of the line from `from` through `at`, as far as the
 // hammer flies: a throw that misses there would strike it.

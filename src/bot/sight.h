@@ -32,6 +32,8 @@ struct Target {
 
 // `t` aimed at its body's middle instead of its head, when that shows on the screen.
 void aim_at_body(Target& t);
+// Head-shot notes showing over the play: one more than a moment ago tells a strike on a head.
+int head_shot_notes();
 // The health bar's fill over that opponent, as it shows; nothing once it is gone.
 std::optional<float> health(const void* who);
 

@@ -293,8 +293,9 @@ TEST(BotAimTest, ReachesAFigureWalkingUpButNotOneWithABystanderInLine) {
   EXPECT_EQ(in_reach(1.5f), 1u);
 }
 
-// A head strike seen to leave half the bar sends the throw at a full figure of that look to the
-// body; the body seen to empty a full bar, the next full one is struck there too.
+// A head strike (its note shows) seen to leave half the bar sends the throw at a full figure of
+// that look to the body; the body seen to empty a full bar, the next full one is struck there too.
+// The note, not the aim, tells which part a strike met.
 TEST(BotAimTest, AimsAtTheBodyOnceTheHeadIsSeenNotToKill) {
   PrefsSandbox sandbox;
   AimFixture f;
@@ -302,21 +303,27 @@ TEST(BotAimTest, AimsAtTheBodyOnceTheHeadIsSeenNotToKill) {
   Image& bar = *f.opponent->health;
   Autoplay b;
   const Vec3 hand = f.weapon->transform().position();
-  // One throw: released at `part`, the bar then left at `left`, and the hammer home again.
-  auto throw_at = [&](Vec3 part, float left) {
+  // One throw: released at `aimed`, the bar then left at `left` by a strike on the head or not,
+  // and the hammer home again.
+  int n = 0;
+  auto throw_at = [&](Vec3 aimed, float left, bool head) {
+    SCOPED_TRACE("throw " + std::to_string(++n));
     ASSERT_TRUE(drive(b, 300, [&] { return b.phase() == Phase::throwing; }));
-    EXPECT_LT(f.off_throw_line(part), 0.1f);
+    EXPECT_LT(f.off_throw_line(aimed), 0.1f);
     f.weapon->transform().set_position(hand + Vec3(0, 0, 4));
     ASSERT_TRUE(drive(b, 30, [&] { return b.phase() == Phase::catching; }));
+    if (head) f.ui->DisplayAlert(f.head(), *f.ui->headShotAlert);
     bar.set_fill_amount(left);
+    drive(b, 2, [] { return false; });
     f.weapon->transform().set_position(hand);
     ASSERT_TRUE(drive(b, 30, [&] { return b.phase() != Phase::catching; }));
     bar.set_fill_amount(1);  // a fresh figure of the same look
   };
   ASSERT_TRUE(drive(b, 120, [&] { return b.phase() == Phase::level; }));
-  throw_at(f.head(), 0.5f);
-  throw_at(f.body(), 0);
-  throw_at(f.body(), 0);
+  throw_at(f.head(), 0.5f, true);
+  throw_at(f.body(), 0.5f, true);  // met the head: the body is still untried
+  throw_at(f.body(), 0, false);
+  throw_at(f.body(), 0, false);
 }
 
 }  // namespace
