@@ -414,7 +414,7 @@ bool Autoplay::await_throw() const {
   const std::optional<Vec3> hand = sight::hand();
   if (!hand) return false;
   for (const sight::Target& t : reach_)
-    if (t.rank == 0 || t.kind >= 0 || math::distance(*hand, t.trunk) < kDangerRange) return false;
+    if (t.rank == 0 || (t.kind >= 0 && t.kind != sight::kMonsterKind) || math::distance(*hand, t.trunk) < kDangerRange) return false;
   return std::any_of(armed_.begin(), armed_.end(), [&](const Armed& a) { return seconds_ - a.since < kArmedWait; });
 }
 

@@ -369,7 +369,11 @@ void live_opponents(std::vector<Target>& out) {
     const Vec3 s = cam->world_to_screen(point);
     // With an item in its hand it is about to throw, like a thrower holding its vase.
     const bool holding = m->currentItem && m->currentItem->transform().parent() == m->rightHand.get();
-    if (on_screen(s)) out.push_back({point, Vec2(s.x, s.y), s.z, m, trunk, holding ? 1 : 2});
+    if (!on_screen(s)) continue;
+    Target t{point, Vec2(s.x, s.y), s.z, m, trunk, holding ? 1 : 2};
+    t.kind = kMonsterKind;
+    t.health = m->filler->fill_amount();
+    out.push_back(t);
   }
   // What flies at the player: struck in the air, it never lands.
   auto flying = [&](const auto& f) {
@@ -437,6 +441,8 @@ std::optional<float> health(const void* who) {
   if (!scene) return std::nullopt;
   for (OpponentController* o : all_of<OpponentController>(*scene))
     if (o == who && o->health) return o->health->fill_amount();
+  for (MonsterController* m : all_of<MonsterController>(*scene))
+    if (m == who && m->filler) return m->filler->fill_amount();
   return std::nullopt;
 }
 

@@ -12,6 +12,8 @@ class Button;
 
 namespace tb::bot::sight {
 
+constexpr int kMonsterKind = 6;  // past the figures' categories
+
 struct Target {
   Vec3 world{0};   // the point aimed at: the head, or the body when the head is hidden
   Vec2 screen{0};  // pixels
@@ -23,8 +25,8 @@ struct Target {
   // Within rank 2: -1 an explosive that takes several at once, 0 a figure, 1 a barrier or the
   // carrier, struck when no figure is left to strike.
   int order = 0;
-  // A figure's look (its category: E1 E2 E3 ... as the model shows it), -1 for anything else, and
-  // the fill of the health bar over it.
+  // A figure's look (its category: E1 E2 E3 ... as the model shows it), kMonsterKind for the
+  // monster, -1 for anything else, and the fill of the health bar over it (the monster's own).
   int kind = -1;
   float health = 1;
   float closing = 0;  // world units a second it comes closer to the hand, as seen over a frame
