@@ -183,6 +183,8 @@ void ThrowWeaponController::OpponentHit(const Collision& contact) {
     share = HammerPower / std::max(o.power, 1e-3f);
   }
   o.health->set_fill_amount(o.health->fill_amount() - share);
+  log_info("ThrowWeaponController: " + self.name() + " struck on " + struck.name() + ", health " +
+           std::to_string(o.health->fill_amount()));
   if (o.health->fill_amount() <= kKillFill && o.alive) KillStep(o, struck);
 
   spawn(ReferenceManager::Instance()->opponentHit, point + Vec3(0, 0, -0.2f));

@@ -84,7 +84,9 @@ TEST_F(CrosshairTest, OverTheSpotTheFlightMeetsAtTheDistancesALevelUses) {
     // within the crosshair's dot (34 pixels across) at 4 units, closer further out.
     EXPECT_LT(glm::distance(mark, on_screen(strike)), d < 5 ? 17.0f : 8.0f);
     // Well off the mark would be the aim point's own projection, for a near wall.
-    if (d < 6) EXPECT_GT(glm::distance(on_screen(aim), on_screen(strike)), 40.0f);
+    if (d < 6) {
+      EXPECT_GT(glm::distance(on_screen(aim), on_screen(strike)), 40.0f);
+    }
     for (int f = 0; f < 60 * 4 && weapon->move; ++f) headless::step(1);
     destroy_now(wall);
     headless::step_seconds(0.5f);
