@@ -117,7 +117,8 @@ Node figure(const std::string& name, const FigureLook& look, std::vector<Node> i
       .child(std::move(arm_l))
       .child(std::move(arm_r));
   auto leg = [&](const std::string& joint, float x) {
-    Node l = limb(joint, {x, 1.0f, 0}, look.pants, {0.22f, 0.26f, 0.22f}, 0.5f);
+    // From inside the belt down into the shoe, so no floor shows between body, leg and shoe.
+    Node l = limb(joint, {x, 1.0f, 0}, look.pants, {0.22f, 0.46f, 0.22f}, 0.46f);
     l.child(prim("Shoe", "cube", look.shoes, {0, -0.95f, 0.06f}, {0.22f, 0.12f, 0.32f}));
     return l;
   };
