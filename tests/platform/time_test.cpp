@@ -164,6 +164,10 @@ class Runner : public Component {
     co_await wait_until([this] { return ready; });
     log.push_back("ready");
   }
+  Routine Unscaled() {
+    co_await wait_unscaled(0.5f);
+    log.push_back("real");
+  }
   Routine StopsItself() {
     co_await next_frame();
     log.push_back("a");
@@ -235,6 +239,32 @@ TEST_F(TimeTest, RoutineStoppingItselfEndsAtItsNextWait) {
   headless::step(3);
   EXPECT_EQ(r.log, (std::vector<std::string>{"a"}));
   EXPECT_EQ(engine().routines().count(), 0u);
+}
+
+TEST_F(TimeTest, StopAllEndsEveryRoutineOfOneOwnerOnly) {
+  auto& a = engine().scene()->create_object("A").add_component<Runner>();
+  auto& b = engine().scene()->create_object("B").add_component<Runner>();
+  const RoutineHandle a1 = start_routine(a, a.Sequence());
+  const RoutineHandle a2 = start_routine(a, a.Sequence());
+  const RoutineHandle b1 = start_routine(b, b.Sequence());
+  stop_all_routines(a);
+  EXPECT_FALSE(engine().routines().running(a1));
+  EXPECT_FALSE(engine().routines().running(a2));
+  EXPECT_TRUE(engine().routines().running(b1));
+  headless::step(1);
+  EXPECT_EQ(a.log.size(), 2u);  // the two begins only
+  EXPECT_EQ(b.log.size(), 2u);
+}
+
+TEST_F(TimeTest, UnscaledWaitRunsOnRealTimeWhileGameTimeIsFrozen) {
+  auto& r = engine().scene()->create_object("R").add_component<Runner>();
+  time::set_scale(0);
+  start_routine(r, r.Unscaled());
+  headless::step(29);
+  EXPECT_TRUE(r.log.empty());
+  headless::step(2);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"real"}));
+  time::set_scale(1);
 }
 
 // Frames of ended routines are handed to new ones; one still running never shares its frame.

@@ -118,7 +118,6 @@ struct AnimatorController : Asset {
 
   int find_parameter(std::string_view name) const;  // -1 when missing
   int find_layer(std::string_view name) const;      // -1 when missing
-  int find_state(int layer, std::string_view name) const;
   int find_clip(std::string_view name) const;
 
   // Reads a named clip kept outside the controller file; false with error set when it fails.
@@ -159,7 +158,6 @@ class Animator : public Component {
 
   // Inspection (tests, debug views).
   std::string current_state_name(int layer = 0) const;  // "" when nothing plays
-  float state_time(int layer = 0) const;            // seconds since the state was entered, scaled
   bool is_in_transition(int layer = 0) const;
 
   void on_enable() override;

@@ -231,11 +231,6 @@ std::string Animator::current_state_name(int layer) const {
   return s >= 0 ? l.states[std::size_t(s)].name : "";
 }
 
-float Animator::state_time(int layer) const {
-  if (!bound_ || controller.get() != bound_ || layer < 0 || layer >= int(layers_.size())) return 0;
-  return float(layers_[std::size_t(layer)].time);
-}
-
 bool Animator::is_in_transition(int layer) const {
   if (!bound_ || controller.get() != bound_ || layer < 0 || layer >= int(layers_.size())) return false;
   return layers_[std::size_t(layer)].from_state >= 0;

@@ -315,14 +315,6 @@ int AnimatorController::find_layer(std::string_view name) const {
   return -1;
 }
 
-int AnimatorController::find_state(int layer, std::string_view name) const {
-  if (layer < 0 || layer >= int(layers.size())) return -1;
-  const auto& states = layers[std::size_t(layer)].states;
-  for (std::size_t i = 0; i < states.size(); ++i)
-    if (states[i].name == name) return int(i);
-  return -1;
-}
-
 int AnimatorController::find_clip(std::string_view name) const {
   for (std::size_t i = 0; i < clips.size(); ++i)
     if (clips[i].name == name) return int(i);

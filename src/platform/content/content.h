@@ -109,7 +109,6 @@ class LoadOperation {
   bool is_done() const { return done_; }            // the new scene is the active one
   bool failed() const { return failed_; }           // the file was refused; nothing will change
   bool allow_activation = true;                     // false holds the ready scene at 0.9
-  const std::string& scene_name() const { return name_; }
 
  private:
   friend struct LoadDriver;

@@ -215,7 +215,6 @@ void recording_frame() {
 
 bool stop_recording() { return Recorder::get().stop(); }
 const std::string& replay_header() { return Recorder::get().header_; }
-bool is_recording() { return bool(Recorder::get().out_); }
 bool is_replaying() { return Recorder::get().replaying_; }
 bool replay_finished() {
   const Recorder& r = Recorder::get();

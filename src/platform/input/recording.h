@@ -25,7 +25,6 @@ bool start_replay(const std::string& path);     // reads it whole; false when un
 bool start_replay_text(std::string_view recording, const std::string& path);
 void recording_frame();                          // per-frame hook: replays this frame's events and presses
 bool stop_recording();                           // flush and close the file; false when writing failed
-bool is_recording();
 bool is_replaying();
 bool replay_finished();                          // every recorded frame has been pushed
 const std::string& replay_header();              // the replay's header line, or empty

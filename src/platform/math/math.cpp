@@ -78,7 +78,6 @@ float clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
 float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * clamp01(t); }
 Color lerp(Color a, Color b, float t) { return a + (b - a) * clamp01(t); }
-float lerp_unclamped(float a, float b, float t) { return a + (b - a) * t; }
 Quat slerp(Quat a, Quat b, float t) { return glm::slerp(a, b, clamp01(t)); }
 
 float angle_between(Quat a, Quat b) {
@@ -88,12 +87,6 @@ float angle_between(Quat a, Quat b) {
 
 float repeat(float t, float length) {
   return std::clamp(t - std::floor(t / length) * length, 0.0f, length);
-}
-
-float delta_angle(float from, float to) {
-  float d = repeat(to - from, 360.0f);
-  if (d > 180.0f) d -= 360.0f;
-  return d;
 }
 
 float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt,

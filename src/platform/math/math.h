@@ -40,10 +40,8 @@ float clamp01(float t);                                     // clamp to 0..1
 float lerp(float a, float b, float t);                      // t clamped to 0..1
 Vec3 lerp(Vec3 a, Vec3 b, float t);                         // t clamped to 0..1
 Color lerp(Color a, Color b, float t);                      // t clamped to 0..1
-float lerp_unclamped(float a, float b, float t);            // for easing overshoot
 Quat slerp(Quat a, Quat b, float t);                        // t clamped to 0..1
 float angle_between(Quat a, Quat b);                        // degrees, 0..180
-float delta_angle(float from, float to);                    // shortest signed difference, degrees
 float repeat(float t, float length);                        // t wrapped into [0, length)
 float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt,
                   float max_speed = 1e30f);                 // critically damped follow

@@ -83,12 +83,6 @@ void Rigidbody::set_angular_velocity(Vec3 w) {
     rb->activate(true);
   }
 }
-void Rigidbody::add_force(Vec3 force) {
-  if (btRigidBody* rb = rigid(*this)) {
-    rb->applyCentralForce(bt(force));
-    rb->activate(true);
-  }
-}
 void Rigidbody::add_impulse(Vec3 impulse) {
   World& w = World::get();
   w.sync_for_query();  // a body added this frame gets its mass first
@@ -104,9 +98,6 @@ void Rigidbody::add_impulse_at_point(Vec3 impulse, Vec3 world_point) {
     rb->applyImpulse(bt(impulse), bt(world_point) - rb->getWorldTransform().getOrigin());
     rb->activate(true);
   }
-}
-void Rigidbody::wake_up() {
-  if (btRigidBody* rb = rigid(*this)) rb->activate(true);
 }
 bool Rigidbody::is_sleeping() const {
   btRigidBody* rb = rigid(*this);

@@ -110,14 +110,6 @@ const std::string& layer_name(int layer) {
   return layer >= 0 && layer <= 31 ? World::get().names[layer] : none;
 }
 
-int layer_from_name(const std::string& name) {
-  if (name.empty()) return -1;
-  const auto& names = World::get().names;
-  for (int i = 0; i < 32; ++i)
-    if (names[i] == name) return i;
-  return -1;
-}
-
 std::uint32_t layer_mask(std::initializer_list<int> layers) {
   std::uint32_t m = 0;
   for (int l : layers)

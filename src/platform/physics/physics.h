@@ -64,10 +64,8 @@ class Rigidbody : public Component {
   void set_velocity(Vec3 v);                           // wakes the body
   Vec3 angular_velocity() const;                       // radians per second, world axes
   void set_angular_velocity(Vec3 w);
-  void add_force(Vec3 force);                          // newtons, for the next step only
   void add_impulse(Vec3 impulse);                      // at the centre (the object's origin)
   void add_impulse_at_point(Vec3 impulse, Vec3 world_point);  // also spins the body
-  void wake_up();                                      // a sleeping body simulates again
   bool is_sleeping() const;
 
   void on_create() override;
@@ -166,10 +164,8 @@ void set_layers_collide(int a, int b, bool collide);                     // symm
 bool layers_collide(int a, int b);
 void reset_layers();                                  // everything collides, no names
 const std::string& layer_name(int layer);             // "" when unnamed
-int layer_from_name(const std::string& name);         // -1 when unknown
 std::uint32_t layer_mask(std::initializer_list<int> layers);  // bits of the given layers
 
-void set_gravity(Vec3 g);
 Vec3 gravity();
 
 // Colliders on the object and below it (include_inactive: also disabled ones and inactive objects).

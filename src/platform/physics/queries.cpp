@@ -142,11 +142,6 @@ std::vector<BoxCollider*> overlap_sphere(Vec3 center, float radius, std::uint32_
   return out;
 }
 
-void set_gravity(Vec3 g) {
-  World& w = World::get();
-  w.bullet().setGravity(bt(g));
-  w.gravity_changed();
-}
 
 Vec3 gravity() { return vec(World::get().bullet().getGravity()); }
 

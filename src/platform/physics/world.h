@@ -139,14 +139,12 @@ class World : public Subsystem {
   std::array<std::uint32_t, 32> matrix;
   std::array<std::string, 32> names;
   void matrix_changed();     // every object re-enters the broadphase with the new masks
-  void gravity_changed() { for (BodyRec& b : bodies_) b.mass = -1; }  // re-applied at the next sync
 
   physics::Stats stats;
 
  private:
   World();
   void create_world();
-  void destroy_world();
   void sync(bool before_step, float dt);
   bool unchanged() const;
   void take_moved();              // the watch queue, as records touched

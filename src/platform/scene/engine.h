@@ -72,7 +72,6 @@ class Engine {
   void delay_destroy(SceneObject& object, float seconds);
   void bury(std::unique_ptr<SceneObject> object);                // freed at the end of the frame
   void bury(std::unique_ptr<Component> component);
-  bool in_frame() const { return in_frame_; }
 
  private:
   Engine();

@@ -111,8 +111,6 @@ void Transform::translate(Vec3 delta, Space space) {
 
 Vec3 Transform::transform_point(Vec3 local) const { return Vec3(local_to_world() * Vec4(local, 1.0f)); }
 Vec3 Transform::inverse_transform_point(Vec3 world) const { return Vec3(world_to_local() * Vec4(world, 1.0f)); }
-Vec3 Transform::transform_direction(Vec3 local) const { return rotation() * local; }
-Vec3 Transform::inverse_transform_direction(Vec3 world) const { return glm::inverse(rotation()) * world; }
 
 Transform* Transform::parent() const {
   SceneObject* p = object().parent();

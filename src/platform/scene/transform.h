@@ -73,8 +73,6 @@ class Transform : public Component {
   void translate(Vec3 delta, Space space = Space::self);  // self: in local axes
   Vec3 transform_point(Vec3 local) const;
   Vec3 inverse_transform_point(Vec3 world) const;
-  Vec3 transform_direction(Vec3 local) const;       // rotation only
-  Vec3 inverse_transform_direction(Vec3 world) const;
 
   // Hierarchy.
   Transform* parent() const;                                  // null at a root

@@ -60,10 +60,6 @@ WaitAwaiter wait_until(std::function<bool()> condition) {
   return {std::move(w)};
 }
 
-WaitAwaiter wait_routine(RoutineHandle handle) {
-  return wait_until([handle] { return !engine().routines().running(handle); });
-}
-
 RoutineHandle Routines::start(Component& owner, Routine routine) {
   Routine::Handle h = routine.release();
   if (!h) return {};

@@ -99,6 +99,5 @@ class Routines {
 RoutineHandle start_routine(Component& owner, Routine routine);
 void stop_routine(RoutineHandle handle);
 void stop_all_routines(const Component& owner);
-WaitAwaiter wait_routine(RoutineHandle handle);  // until that routine is over
 
 }  // namespace tb

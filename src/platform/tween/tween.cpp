@@ -171,11 +171,6 @@ Tween Tween::set_auto_kill(bool auto_kill) const {
   return *this;
 }
 
-Tween Tween::set_snapping(bool snapping) const {
-  if (TweenSlot* s = sys().find(*this)) s->snapping = snapping;
-  return *this;
-}
-
 Tween Tween::set_target(const void* target) const {
   if (TweenSlot* s = sys().find(*this)) s->target = target;
   return *this;
@@ -236,10 +231,6 @@ float Tween::duration() const {
   return s ? s->duration : 0.0f;
 }
 
-int Tween::completed_loops() const {
-  const TweenSlot* s = sys().find(*this);
-  return s ? s->legs_done : 0;
-}
 
 // Sequences.
 namespace {

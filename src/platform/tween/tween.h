@@ -123,7 +123,6 @@ class Tween {
   Tween set_delay(float seconds) const;          // once, before the first leg
   Tween set_unscaled(bool unscaled = true) const;
   Tween set_auto_kill(bool auto_kill) const;
-  Tween set_snapping(bool snapping = true) const;   // round written positions and values
   Tween set_target(const void* target) const;       // key for kill_by_target (value tweens)
   Tween set_link(const Component& owner) const;     // dies silently with this component
   Tween on_update(std::function<void()> callback) const;    // after each advance
@@ -138,7 +137,6 @@ class Tween {
   bool is_playing() const;                   // active, not paused and not complete
   bool is_complete() const;                  // ran all its legs (only seen without auto-kill)
   float duration() const;                    // one leg, seconds (0 when dead)
-  int completed_loops() const;               // legs finished so far
   explicit operator bool() const { return is_active(); }
 
   std::uint32_t index() const { return index_; }
