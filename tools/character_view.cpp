@@ -36,23 +36,6 @@ void floor(Scene& scene) {
   o.get_component<MeshRenderer>()->set_material(lit(Color(0.6f, 0.52f, 0.4f, 1)));
 }
 
-void lights(Scene& scene) {
-  RenderSettings& s = render_settings();
-  s.skybox = std::make_shared<Material>("sky/gradient");
-  s.skybox->set_color("_TopColor", Color(0.16f, 0.47f, 0.78f, 1));
-  s.skybox->set_color("_HorizonColor", Color(0.21f, 0.46f, 0.51f, 1));
-  s.skybox->set_color("_BottomColor", Color(0.15f, 0.32f, 0.36f, 1));
-  s.ambient_mode = AmbientMode::trilight;
-  s.ambient_sky_color = Color(0.8f, 0.82f, 0.9f, 1);
-  s.ambient_equator_color = Color(0.6f, 0.62f, 0.66f, 1);
-  s.ambient_ground_color = Color(0.4f, 0.4f, 0.42f, 1);
-  SceneObject& sun = scene.create_object("Sun");
-  sun.transform().set_euler_angles({50, -30, 0});
-  auto& light = sun.add_component<Light>();
-  light.intensity = 0.9f;
-  light.shadows = true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,7 +63,14 @@ int main(int argc, char** argv) {
   auto host = viewer::open(hidden);
   if (!host) return 1;
   Scene& scene = engine().open_empty_scene("Characters");
-  lights(scene);
+  viewer::stage(scene, {.sky_top = Color(0.16f, 0.47f, 0.78f, 1),
+                        .sky_horizon = Color(0.21f, 0.46f, 0.51f, 1),
+                        .sky_bottom = Color(0.15f, 0.32f, 0.36f, 1),
+                        .ambient_sky = Color(0.8f, 0.82f, 0.9f, 1),
+                        .ambient_equator = Color(0.6f, 0.62f, 0.66f, 1),
+                        .ambient_ground = Color(0.4f, 0.4f, 0.42f, 1),
+                        .sun_angles = {50, -30, 0},
+                        .sun_intensity = 0.9f});
   floor(scene);
   std::vector<std::string> paths = tbgen::character_templates();
   if (!only.empty()) {
@@ -108,11 +98,6 @@ int main(int argc, char** argv) {
       o->set_active(true);
     }
   }
-  SceneObject& cam = scene.create_object("Main Camera");
-  cam.set_tag("MainCamera");
-  cam.transform().set_position(eye);
-  cam.transform().look_at(target);
-  auto& camera = cam.add_component<Camera>();
-  camera.fov = fov;
+  viewer::camera(scene, eye, target, fov);
   return viewer::run(*host, frames, shot);
 }

@@ -66,28 +66,22 @@ void figure(Scene& scene, Vec3 pos, float yaw, Color shirt, Color trousers) {
 
 void build(Scene& scene, bool blur, bool dof, Vec3 eye, Vec3 target) {
   const Color horizon(0.78f, 0.9f, 1.0f, 1);
+  Light& sun = viewer::stage(scene, {.sky_top = Color(0.27f, 0.55f, 0.95f, 1),
+                                     .sky_horizon = horizon,
+                                     .sky_bottom = Color(0.95f, 0.92f, 0.86f, 1),
+                                     .sky_exponent = 0.6f,
+                                     .ambient_sky = Color(0.5f, 0.58f, 0.74f, 1),
+                                     .ambient_equator = Color(0.46f, 0.5f, 0.58f, 1),
+                                     .ambient_ground = Color(0.36f, 0.36f, 0.4f, 1),
+                                     .sun_angles = {48, -35, 0},
+                                     .sun_intensity = 0.75f});
+  sun.color = Color(1.0f, 0.93f, 0.8f, 1);
+  sun.shadow_strength = 0.55f;
   RenderSettings& s = render_settings();
-  s.skybox = std::make_shared<Material>("sky/gradient");
-  s.skybox->set_color("_TopColor", Color(0.27f, 0.55f, 0.95f, 1));
-  s.skybox->set_color("_HorizonColor", horizon);
-  s.skybox->set_color("_BottomColor", Color(0.95f, 0.92f, 0.86f, 1));
-  s.skybox->set_float("_Exponent", 0.6f);
   s.fog = true;
   s.fog_mode = FogMode::exponential_squared;
   s.fog_density = 0.028f;
   s.fog_color = horizon;
-  s.ambient_mode = AmbientMode::trilight;
-  s.ambient_sky_color = Color(0.5f, 0.58f, 0.74f, 1);
-  s.ambient_equator_color = Color(0.46f, 0.5f, 0.58f, 1);
-  s.ambient_ground_color = Color(0.36f, 0.36f, 0.4f, 1);
-
-  SceneObject& sun = scene.create_object("Sun");
-  sun.transform().set_euler_angles({48, -35, 0});
-  auto& light = sun.add_component<Light>();
-  light.color = Color(1.0f, 0.93f, 0.8f, 1);
-  light.intensity = 0.75f;
-  light.shadows = true;
-  light.shadow_strength = 0.55f;
 
   // Ground and a path running away from the camera.
   shape(scene, "Floor", Primitive::plane, {0, 0, 20}, {12, 1, 12}, lit(Color(0.56f, 0.8f, 0.45f, 1)));
@@ -137,16 +131,11 @@ void build(Scene& scene, bool blur, bool dof, Vec3 eye, Vec3 target) {
   sp.burst_interval = 0.3f;
   sparks.set_active(true);
 
-  SceneObject& cam = scene.create_object("Main Camera");
-  cam.set_tag("MainCamera");
-  cam.transform().set_position(eye);
-  cam.transform().look_at(target);
-  auto& camera = cam.add_component<Camera>();
-  camera.fov = 60;
+  Camera& camera = viewer::camera(scene, eye, target, 60);
   camera.far_clip = 200;
-  if (blur) cam.add_component<BlurEffect>();
+  if (blur) camera.object().add_component<BlurEffect>();
   if (dof) {
-    auto& d = cam.add_component<DepthOfFieldEffect>();
+    auto& d = camera.object().add_component<DepthOfFieldEffect>();
     d.focus_distance = 6.2f;
   }
 }

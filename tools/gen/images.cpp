@@ -4,14 +4,7 @@
 #include <functional>
 #include <vector>
 
-// The writer is compiled here, privately, so it cannot clash with another copy in the runtime.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
 #include "gen/gen.h"
 

@@ -69,13 +69,9 @@ bool GlRenderer::apply_effects(Camera& camera) {
   }
   if (do_blur) {
     blur_into_scratch(resolved_[current_].color, blur->radius * scale, blur->iterations);
-    GlProgram& p = program("copy");
-    glUseProgram(p.id);
     glBindFramebuffer(GL_FRAMEBUFFER, resolved_[1 - current_].color_fbo);
     glViewport(0, 0, resolved_[0].width, resolved_[0].height);
-    glUniform1i(p.loc("u_source"), 0);
-    glBindTexture(GL_TEXTURE_2D, scratch_[1].color);
-    fullscreen(p);
+    blit(scratch_[1].color);
     current_ = 1 - current_;
   }
   glDepthMask(GL_TRUE);

@@ -381,6 +381,14 @@ void GlRenderer::fullscreen(GlProgram& p) {
   ++draw_calls_;
 }
 
+void GlRenderer::blit(GLuint texture) {
+  GlProgram& copy = program("copy");
+  glUseProgram(copy.id);
+  uniform(copy, "u_source", 0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  fullscreen(copy);
+}
+
 void GlRenderer::render(int width, int height, const draw2d::DrawList& overlay_list) {
   ensure_targets(width, height);
   draw_calls_ = 0;
@@ -408,11 +416,7 @@ void GlRenderer::render(int width, int height, const draw2d::DrawList& overlay_l
       glBindFramebuffer(GL_FRAMEBUFFER, view_.fbo);
       glDisable(GL_DEPTH_TEST);
       glDepthMask(GL_FALSE);
-      GlProgram& copy = program("copy");
-      glUseProgram(copy.id);
-      uniform(copy, "u_source", 0);
-      glBindTexture(GL_TEXTURE_2D, resolved_[current_].color);
-      fullscreen(copy);
+      blit(resolved_[current_].color);
       glDepthMask(GL_TRUE);
     }
   }

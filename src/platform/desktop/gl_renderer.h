@@ -95,6 +95,7 @@ class GlRenderer {
   void set_lighting(GlProgram& p, const Camera& camera);
   void set_fog(GlProgram& p, const Camera& camera);
   void fullscreen(GlProgram& p);
+  void blit(GLuint texture);  // the texture as it is, over the bound framebuffer
 
   int msaa_;
   bool batching_;

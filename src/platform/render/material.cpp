@@ -2,9 +2,9 @@
 #include <atomic>
 
 #include <nlohmann/json.hpp>
-#include <stb_image.h>
 
 #include "platform/log/log.h"
+#include "platform/render/png.h"
 #include "platform/render/render.h"
 #include "platform/scene/asset_registry.h"
 
@@ -51,19 +51,8 @@ bool read_color(const nlohmann::json& v, Color& out) {
 // ---- Texture ----
 
 std::shared_ptr<Texture> Texture::from_png(const std::string& bytes, std::string& error) {
-  int w = 0, h = 0, channels = 0;
-  stbi_set_flip_vertically_on_load_thread(1);
-  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
-                                          &w, &h, &channels, 4);
-  if (!pixels) {
-    error = std::string("not a readable PNG: ") + stbi_failure_reason();
-    return nullptr;
-  }
   auto t = std::make_shared<Texture>();
-  t->width = w;
-  t->height = h;
-  t->rgba.assign(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
-  stbi_image_free(pixels);
+  if (!decode_png(bytes, t->width, t->height, t->rgba, error)) return nullptr;
   return t;
 }
 

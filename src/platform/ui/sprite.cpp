@@ -1,43 +1,19 @@
-// Sprites: PNG files decoded with stb_image into bottom-up RGBA, and the magenta placeholder.
+// Sprites: PNG files as bottom-up RGBA images, and the magenta placeholder.
 #include <fstream>
 #include <iterator>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#include <stb_image.h>
-#pragma GCC diagnostic pop
-
 #include "platform/log/log.h"
+#include "platform/render/png.h"
 #include "platform/scene/asset_registry.h"
 #include "platform/ui/ui.h"
 
 namespace tb {
 namespace {
 
-std::shared_ptr<Sprite> decode_png(const std::string& bytes, const std::string& name, std::string& error) {
-  int w = 0, h = 0, n = 0;
-  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &w, &h, &n, 4);
-  if (!pixels) {
-    error = std::string("not a readable PNG: ") + stbi_failure_reason();
-    return nullptr;
-  }
+std::shared_ptr<Sprite> load_sprite(const std::string& bytes, const std::string& name, std::string& error) {
   auto image = std::make_shared<draw2d::Image>();
-  image->width = w;
-  image->height = h;
+  if (!decode_png(bytes, image->width, image->height, image->rgba, error)) return nullptr;
   image->name = name;
-  image->rgba.resize(std::size_t(w) * std::size_t(h) * 4);
-  const std::size_t row = std::size_t(w) * 4;
-  for (int y = 0; y < h; ++y)
-    std::copy_n(pixels + std::size_t(h - 1 - y) * row, row, image->rgba.data() + std::size_t(y) * row);
-  stbi_image_free(pixels);
   auto sprite = ui::make_sprite(std::move(image));
   sprite->resource_path = name;
   return sprite;
@@ -46,7 +22,7 @@ std::shared_ptr<Sprite> decode_png(const std::string& bytes, const std::string& 
 [[maybe_unused]] const bool registered = assets::add_kind(AssetKind{
     "sprite", "sprites", ".png",
     [](const std::string& bytes, const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
-      return decode_png(bytes, path, error);
+      return load_sprite(bytes, path, error);
     },
     [] { return std::static_pointer_cast<Asset>(ui::placeholder_sprite()); }});
 
@@ -76,7 +52,7 @@ std::shared_ptr<Sprite> ui::load_sprite_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string error = "missing file";
-  std::shared_ptr<Sprite> sprite = bytes.empty() ? nullptr : decode_png(bytes, path, error);
+  std::shared_ptr<Sprite> sprite = bytes.empty() ? nullptr : load_sprite(bytes, path, error);
   if (sprite) return sprite;
   log_warning("sprite " + path + ": " + error + "; using the placeholder");
   return placeholder_sprite();

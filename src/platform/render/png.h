@@ -1,0 +1,14 @@
+#pragma once
+// The one PNG reader of the runtime, for textures and sprites alike.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tb {
+
+// RGBA rows, bottom row first (as textures and sprites keep them); false with error set when the
+// bytes are not a readable image.
+bool decode_png(const std::string& bytes, int& width, int& height, std::vector<std::uint8_t>& rgba,
+                std::string& error);
+
+}  // namespace tb
