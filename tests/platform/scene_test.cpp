@@ -5,8 +5,8 @@
 #include "../helpers/recorder.h"
 #include "platform/headless/driver.h"
 #include "platform/scene/scene.h"
-#include "platform/scene/scratch.h"
-#include "platform/scene/small_sort.h"
+#include "platform/scene/scratch_internal.h"
+#include "platform/scene/small_sort_internal.h"
 #include "platform/scene/type_builder.h"
 
 namespace tb {

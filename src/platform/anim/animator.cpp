@@ -7,7 +7,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/fault.h"
 #include "platform/scene/scene_object.h"
-#include "platform/scene/small_sort.h"
+#include "platform/scene/small_sort_internal.h"
 #include "platform/scene/transform.h"
 #include "platform/scene/type_builder.h"
 

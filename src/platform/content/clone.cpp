@@ -4,7 +4,7 @@
 #include "platform/content/content.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
-#include "platform/scene/lifecycle.h"
+#include "platform/scene/lifecycle_internal.h"
 #include "platform/scene/transform.h"
 
 namespace tb {

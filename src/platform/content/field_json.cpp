@@ -1,6 +1,6 @@
 // Field values in JSON, by kind: numbers, strings, arrays of floats (vectors; quaternions as
 // Euler angles), enum names, references, resource paths, lists, and the interface's bindings.
-#include "platform/content/field_json.h"
+#include "platform/content/field_json_internal.h"
 
 #include <cmath>
 #include <span>

@@ -3,9 +3,9 @@
 // file regardless of order.
 #include <algorithm>
 
-#include "platform/content/field_json.h"
+#include "platform/content/field_json_internal.h"
 #include "platform/content/internal.h"
-#include "platform/scene/lifecycle.h"
+#include "platform/scene/lifecycle_internal.h"
 #include "platform/scene/transform.h"
 
 namespace tb::content::detail {

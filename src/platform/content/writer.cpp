@@ -1,5 +1,5 @@
 // Object trees back to JSON, in the format the loader reads.
-#include "platform/content/field_json.h"
+#include "platform/content/field_json_internal.h"
 #include "platform/content/internal.h"
 #include "platform/scene/transform.h"
 

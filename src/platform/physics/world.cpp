@@ -1,6 +1,6 @@
 #include "platform/physics/world.h"
 
-#include "platform/scene/generation.h"
+#include "platform/scene/generation_internal.h"
 
 #include <unordered_map>
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/log/log.h"
-#include "platform/prefs/prefs_file.h"
+#include "platform/prefs/prefs_file_internal.h"
 
 namespace tb::prefs {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/prefs/prefs_file.h"
+#include "platform/prefs/prefs_file_internal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #include "platform/scene/component.h"
 
 #include "platform/scene/engine.h"
-#include "platform/scene/lifecycle.h"
+#include "platform/scene/lifecycle_internal.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
 

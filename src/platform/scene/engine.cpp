@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/scene/fault.h"
-#include "platform/scene/lifecycle.h"
+#include "platform/scene/lifecycle_internal.h"
 #include "platform/scene/transform.h"
 #include "platform/time/routine.h"
 #include "platform/time/timers.h"

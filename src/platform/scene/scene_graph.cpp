@@ -4,9 +4,9 @@
 
 #include "platform/scene/engine.h"
 #include "platform/scene/fault.h"
-#include "platform/scene/lifecycle.h"
-#include "platform/scene/scratch.h"
-#include "platform/scene/small_sort.h"
+#include "platform/scene/lifecycle_internal.h"
+#include "platform/scene/scratch_internal.h"
+#include "platform/scene/small_sort_internal.h"
 #include "platform/scene/transform.h"
 #include "platform/time/routine.h"
 

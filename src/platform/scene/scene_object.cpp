@@ -2,7 +2,7 @@
 
 #include "platform/scene/engine.h"
 #include "platform/scene/fault.h"
-#include "platform/scene/lifecycle.h"
+#include "platform/scene/lifecycle_internal.h"
 #include "platform/scene/transform.h"
 #include "platform/time/routine.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/scene/component.h"
-#include "platform/scene/generation.h"
+#include "platform/scene/generation_internal.h"
 #include "platform/scene/handle.h"
 
 namespace tb {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/scene/lifecycle.h"
+#include "platform/scene/lifecycle_internal.h"
 #include "platform/scene/scene_graph.h"
 #include "platform/scene/scene_object.h"
 

@@ -13,7 +13,7 @@
 
 #include "platform/math/math.h"
 #include "platform/scene/component.h"
-#include "platform/scene/generation.h"
+#include "platform/scene/generation_internal.h"
 
 namespace tb {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/scene/handle.h"
-#include "platform/scene/scratch.h"
+#include "platform/scene/scratch_internal.h"
 
 namespace tb {
 

@@ -6,7 +6,7 @@
 
 #include "platform/log/log.h"
 #include "platform/scene/fault.h"
-#include "platform/tween/tween_system.h"
+#include "platform/tween/tween_system_internal.h"
 
 namespace tb {
 

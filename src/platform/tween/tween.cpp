@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/tween/tween_system.h"
+#include "platform/tween/tween_system_internal.h"
 
 namespace tb {
 

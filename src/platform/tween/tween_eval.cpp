@@ -4,7 +4,7 @@
 
 #include "platform/random/random.h"
 #include "platform/scene/fault.h"
-#include "platform/tween/tween_system.h"
+#include "platform/tween/tween_system_internal.h"
 
 namespace tb {
 

@@ -1,4 +1,4 @@
-#include "platform/tween/tween_system.h"
+#include "platform/tween/tween_system_internal.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #pragma once
-// Working lists for walks that may nest: a hook run from a walk may start another walk of the
-// same kind. Each depth keeps its own list between uses, so a steady frame reuses their storage.
+// Internal to the runtime. Working lists for walks that may nest: a hook run from a walk may
+// start another walk of the same kind. Each depth keeps its own list between uses, so a steady
+// frame reuses their storage.
 #include <cstddef>
 #include <deque>
 #include <vector>

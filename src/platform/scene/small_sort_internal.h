@@ -1,6 +1,7 @@
 #pragma once
-// A stable sort that needs no heap for short lists: std::stable_sort takes a buffer from the
-// heap even for two items, and a steady frame sorts a few (animation events, a tree activated).
+// Internal to the runtime. A stable sort that needs no heap for short lists: std::stable_sort
+// takes a buffer from the heap even for two items, and a steady frame sorts a few (animation
+// events, a tree activated).
 #include <algorithm>
 #include <iterator>
 #include <utility>

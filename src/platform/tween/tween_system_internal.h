@@ -1,5 +1,5 @@
 #pragma once
-// Behind tween.h: the pool of tweens and the subsystem that advances them.
+// Internal to the tween module, behind tween.h: the pool of tweens and the subsystem that advances them.
 // Hot state lives in a vector of small plain structs walked once a frame; callbacks, shake paths
 // and sequence entries live in a parallel deque (stable addresses: a callback may create tweens
 // while it runs). Killed slots are recycled only after the tween phase, so a callback never

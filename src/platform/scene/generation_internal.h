@@ -1,7 +1,7 @@
 #pragma once
-// Change counters of the scene model. Two readings that compare equal mean nothing the counter
-// covers changed in between, so a module may keep what it derived from the scene (world poses,
-// lookups by type) until the counter moves.
+// Internal to the runtime. Change counters of the scene model: two readings that compare equal
+// mean nothing the counter covers changed in between, so a module may keep what it derived from
+// the scene (world poses, lookups by type) until the counter moves.
 // Notes: counters only grow. `tree` covers objects and components coming and going, parents and
 //        sibling order; `structure` covers those and activity, layers and enabled flags; `poses`
 //        covers every local pose and moves with `structure` too.
