@@ -1,7 +1,7 @@
 #pragma once
-// A small play scene for the fight at a group, built in code: the managers, the player rig with
-// its walker, aiming and route triggers, the weapon in the hand, and helpers that add groups,
-// opponents and civilians and hand the weapon a contact as the physics would.
+// A small play scene for the fight at a group, built in code: the managers, the player rig
+// (player_rig.h) with its route triggers, and helpers that add groups, opponents and civilians
+// and hand the weapon a contact as the physics would.
 #include <memory>
 #include <span>
 #include <string>
@@ -30,6 +30,7 @@
 #include "ui/ui_manager.h"
 #include "weapon/throw_weapon_controller.h"
 #include "weapon/time_manager.h"
+#include "player_rig.h"
 
 namespace tb::testing {
 
@@ -92,14 +93,17 @@ struct Encounter {
     cam.add_component<Wobble>();
     cam.add_component<BlurEffect>();
     SceneObject& world = obj("World");
-    SceneObject& fps = obj("FPS", &world);
-    follower = &fps.add_component<PathFollower>();
-    walker = &fps.add_component<MoveThePlayer>();
-    walker->move = false;
+    PlayerRig player(*scene, &world);
+    SceneObject& fps = *player.fps;
+    follower = player.follower;
+    walker = player.walker;
     route = &fps.add_component<CheckOpponentStatus>();
-    SceneObject& holder = obj("fps_Holder", &fps);
-    holder.add_component<TouchCtrl>();
-    SceneObject& player = obj("PLAYER", &fps);
+    weapon = player.weapon;
+    // These fights are aimed by hand: the holder stays put and the aim target at the origin.
+    player.aim->timeCount = 0;
+    player.aimTarget->transform().set_parent(&world.transform(), false);
+    player.aimTarget->transform().set_local_position({0, 0, 0});
+    weapon->wallMask = int(physics::layer_mask({14}));
     SceneObject& effects = obj("Effects", nullptr, false);
     SceneObject& effect = obj("effect", &effects, false);
     SceneObject& animators = obj("Animators", nullptr, false);
@@ -112,8 +116,8 @@ struct Encounter {
                          &refs->fallOnGround, &refs->bloodParticles, &refs->smokeParticles})
       r->reset(&effect);
     refs->FPS.reset(&fps.transform());
-    refs->PLAYER.reset(&player.transform());
-    refs->fps_Holder.reset(&holder.transform());
+    refs->PLAYER.reset(&player.character->transform());
+    refs->fps_Holder.reset(&player.holder->transform());
     refs->playerTargetPoint.reset(&obj("playerTargetPoint").transform());
     refs->baseballAnimator.reset(&anim);
     refs->throwObjectsAnimator.reset(&anim);
@@ -164,29 +168,7 @@ struct Encounter {
     gm->E1_reward = 10;
     gm->E2_reward = 20;
 
-    // The weapon, resting in the hand.
-    SceneObject& hand = obj("weaponHolder", &player);
-    SceneObject& anchor = obj("weaponPosition", &hand);
-    SceneObject& w = obj("Weapon", &hand);
-    w.set_layer(9);
-    w.add_component<BoxCollider>().is_trigger = true;
-    w.add_component<Rigidbody>().is_kinematic = true;
-    weapon = &w.add_component<ThrowWeaponController>();
-    SceneObject& carry = obj("opponentPosition", &fps);
-    carry.add_component<FollowTarget>();
-    SceneObject& character = obj("character", &player);
-    weapon->characterAnimator.reset(&character.add_component<Animator>());
-    weapon->weaponPosition.reset(&anchor.transform());
-    weapon->opponentPosition.reset(&carry.transform());
-    weapon->weaponHolder.reset(&hand.transform());
-    weapon->windParticles.reset(&obj("wind", &w, false).transform());
-    weapon->hammmerTrail.reset(&obj("trail", &w, false));
-    weapon->character.reset(&character.transform());
-    weapon->HammerBoulteningEffect.reset(&obj("bolt", &w, false).transform());
-    weapon->pathFollower.reset(follower);
-    weapon->aimtarget.reset(&obj("aimtarget", &world).transform());
-    weapon->wallMask = int(physics::layer_mask({14}));
-    refs->Weapon.reset(&w.transform());
+    refs->Weapon.reset(&weapon->transform());
 
     level = &obj("Level", nullptr, false);
     groups = &level->add_component<OpponentsGroupsReferences>();

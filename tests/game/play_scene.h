@@ -28,6 +28,7 @@
 #include "platform/tween/tween.h"
 #include "ui/ui_manager.h"
 #include "weapon/throw_weapon_controller.h"
+#include "player_rig.h"
 
 namespace tb::testing {
 
@@ -69,29 +70,16 @@ struct PlayScene {
 
     SceneObject& managers = obj("Managers");
     refs = &managers.add_component<ReferenceManager>();
-    SceneObject& fps = obj("FPS");
-    follower = &fps.add_component<PathFollower>();
-    walker = &fps.add_component<MoveThePlayer>();
-    walker->move = false;
-    SceneObject& holder = obj("fps_Holder", &fps);
-    aim = &holder.add_component<TouchCtrl>();
-    aim->timeCount = 1;
-    SceneObject& aimTarget = obj("aimtarget", &holder);
-    aimTarget.transform().set_local_position({0, 0, 9});
-    SceneObject& player = obj("PLAYER", &fps);
-    Animator& playerAnim = player.add_component<Animator>();
-    SceneObject& hand = obj("WeaponPosition", &player);
-    SceneObject& weapon = obj("Weapon", &player);
-    weapon.set_layer(9);
-    Rigidbody& body = weapon.add_component<Rigidbody>();
-    body.is_kinematic = true;
-    body.use_gravity = false;
-    weapon.add_component<BoxCollider>().is_trigger = true;
+    PlayerRig rig(*scene, nullptr);
+    follower = rig.follower;
+    walker = rig.walker;
+    aim = rig.aim;
+    SceneObject& fps = *rig.fps;
+    SceneObject& player = *rig.character;
+    SceneObject& weapon = *rig.weaponObject;
     weapon.add_component<MeshRenderer>().materials.push_back(std::make_shared<Material>());
-    SceneObject& carry = obj("OpponentPosition", &fps);
-    FollowTarget& carryFollow = carry.add_component<FollowTarget>();
-    carryFollow.target.reset(&weapon);
-    carryFollow.set_enabled(false);
+    this->weapon = rig.weapon;
+    rig.weapon->set_enabled(false);
     SceneObject& target = obj("playerTargetPoint", nullptr, false);
     SceneObject& levelHolder = obj("levelHolder");
     SceneObject& light = obj("env_light");
@@ -121,7 +109,7 @@ struct PlayScene {
     refs->playerTargetPoint.reset(&target.transform());
     refs->levelHolder.reset(&levelHolder.transform());
     refs->hammerSkin.reset(&weapon.transform());
-    refs->fps_Holder.reset(&holder.transform());
+    refs->fps_Holder.reset(&rig.holder->transform());
     refs->env_light.reset(&light.transform());
     refs->env_floor.reset(&floor.transform());
     refs->baseballAnimator.reset(&anim);
@@ -138,20 +126,6 @@ struct PlayScene {
     }
     refs->homeScreenCutScene.reset(&obj("homeScreenCutScene", nullptr, false));
 
-    this->weapon = &weapon.add_component<ThrowWeaponController>();
-    ThrowWeaponController& w = *this->weapon;
-    w.characterAnimator.reset(&playerAnim);
-    w.weaponPosition.reset(&hand.transform());
-    w.opponentPosition.reset(&carry.transform());
-    w.weaponHolder.reset(&player.transform());
-    auto effect = [&](const char* name) -> SceneObject& { return obj(name, &weapon, false); };
-    w.windParticles.reset(&effect("Wind").transform());
-    w.hammmerTrail.reset(&effect("Trail"));
-    w.HammerBoulteningEffect.reset(&effect("Boultening").transform());
-    w.character.reset(&player.transform());
-    w.pathFollower.reset(follower);
-    w.aimtarget.reset(&aimTarget.transform());
-    w.set_enabled(false);
 
     // Interface.
     SceneObject& canvas = obj("Canvas");

@@ -1,7 +1,7 @@
 #pragma once
-// A small play rig for the weapon tests: player rig with walker, path follower and aim holder,
-// camera rig (follow + wobble), character with the player animator and its event receiver, the
-// weapon in the hand on layer 9, effect objects, blur camera and the registry.
+// A small play rig for the weapon tests: the player rig (player_rig.h) with the holder and the
+// hand a metre up, the camera rig (follow + wobble) on the holder, the player animator and its
+// event receiver on the character, the blur camera and the registry.
 #include <memory>
 #include <string>
 
@@ -18,6 +18,7 @@
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
+#include "player_rig.h"
 #include "weapon/player_animation_events.h"
 #include "weapon/throw_weapon_controller.h"
 #include "weapon/time_manager.h"
@@ -53,59 +54,32 @@ struct WeaponRig {
     s.create_object("Preferences").add_component<Preferences>();
     s.create_object("Time").add_component<TimeManager>();
 
-    SceneObject& fps = s.create_object("FPS");
-    walker = &fps.add_component<MoveThePlayer>();
-    walker->move = false;
-    follower = &fps.add_component<PathFollower>();
-    SceneObject& holderObj = s.create_object("fps_Holder", &fps);
-    holderObj.transform().set_local_position({0, 1, 0});
-    holder = &holderObj.transform();
-    aim = &holderObj.add_component<TouchCtrl>();
-    aim->timeCount = 1;
-    SceneObject& aimObj = s.create_object("Aim", &holderObj);
-    aimObj.transform().set_local_position({0, 0, aim_distance});
-    aimtarget = &aimObj.transform();
-    SceneObject& camRig = s.create_object("CameraRig", &holderObj);
+    PlayerRig rig(s, nullptr, {.holder_height = 1, .hand_height = 1, .aim_distance = aim_distance});
+    weapon = rig.weapon;
+    walker = rig.walker;
+    follower = rig.follower;
+    aim = rig.aim;
+    holder = &rig.holder->transform();
+    aimtarget = &rig.aimTarget->transform();
+    hand = &rig.anchor->transform();
+    animator = rig.animator;
+    animator->controller = controller;
+    carryFollow = rig.carryFollow;
+    trail = rig.trail;
+    weapon->aimMask = int(physics::layer_mask({0}));
+
+    SceneObject& camRig = s.create_object("CameraRig", rig.holder);
     camRig.transform().set_local_position({0, 0.5f, -2});
     rigFollow = &camRig.add_component<FollowTarget>();
-    rigFollow->target = ObjectRef(&aimObj);
+    rigFollow->target = ObjectRef(rig.aimTarget);
     rigFollow->set_enabled(false);
     SceneObject& cam = s.create_object("MainCamera", &camRig);
     cam.set_tag("MainCamera");
     cam.add_component<Camera>();
     wobble = &cam.add_component<Wobble>();
 
-    SceneObject& character = s.create_object("Character", &fps);
-    s.create_object("ArmR", &s.create_object("Body", &character));
-    animator = &character.add_component<Animator>();
-    animator->controller = controller;
-    auto& events = character.add_component<PlayerAnimationEvents>();
-    SceneObject& weaponHolder = s.create_object("WeaponHolder", &character);
-    weaponHolder.transform().set_local_position({0, 1, 0});
-    SceneObject& handObj = s.create_object("WeaponPosition", &weaponHolder);
-    hand = &handObj.transform();
-    SceneObject& weaponObj = s.create_object("Weapon", &weaponHolder);
-    weaponObj.set_layer(9);
-    auto& body = weaponObj.add_component<Rigidbody>();
-    body.is_kinematic = true;
-    body.use_gravity = false;
-    weaponObj.add_component<BoxCollider>().is_trigger = true;
-    weapon = &weaponObj.add_component<ThrowWeaponController>();
-    events.Hammer = &weaponObj.transform();
-
-    SceneObject& carry = s.create_object("OpponentPosition", &fps);
-    carryFollow = &carry.add_component<FollowTarget>();
-    carryFollow->target = ObjectRef(&weaponObj);
-    carryFollow->set_enabled(false);
-
-    auto effect = [&](const char* name) {
-      SceneObject& o = s.create_object(name, &weaponObj);
-      o.set_active(false);
-      return &o;
-    };
-    trail = effect("Trail");
-    SceneObject* wind = effect("Wind");
-    SceneObject* boulten = effect("Boultening");
+    s.create_object("ArmR", &s.create_object("Body", rig.character));
+    rig.character->add_component<PlayerAnimationEvents>().Hammer = &rig.weaponObject->transform();
 
     SceneObject& blurCam = s.create_object("BlurCam");
     blurCam.add_component<Camera>().depth = 1;
@@ -115,22 +89,10 @@ struct WeaponRig {
 
     SceneObject& refs = s.create_object("References");
     auto& rm = refs.add_component<ReferenceManager>();
-    rm.FPS = &fps.transform();
+    rm.FPS = &rig.fps->transform();
     rm.fps_Holder = holder;
     rm.blurCam = ObjectRef(&blurCam);
     rm.whiteImage = &white.add_component<Image>();
-
-    weapon->characterAnimator = animator;
-    weapon->weaponPosition = hand;
-    weapon->opponentPosition = &carry.transform();
-    weapon->weaponHolder = &weaponHolder.transform();
-    weapon->windParticles = &wind->transform();
-    weapon->hammmerTrail = ObjectRef(trail);
-    weapon->character = &character.transform();
-    weapon->HammerBoulteningEffect = &boulten->transform();
-    weapon->pathFollower = follower;
-    weapon->aimtarget = aimtarget;
-    weapon->aimMask = int(physics::layer_mask({0}));
 
     engine().open_scene(std::move(scene));
   }
