@@ -104,6 +104,10 @@ class GameManager : public Singleten<GameManager>, public OpponentTuning {
   void ActivateMaxPurchaseLimitReachedScreen();
   void DeActivateAlertScreen();
 
+  // Cameras left riding inside the current level (the carrier's ending) back onto the player's
+  // rig at its start pose, before the home screen hides the level.
+  void BringTheViewHome();
+
   // A stored position clamped into a table of `size` entries, with a warning; -1 when empty.
   static int ClampedIndex(int size, int position, const char* what);
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "audio/sound_manager.h"
+#include "camera/camera_manager.h"
 #include "core/preferences.h"
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
@@ -75,8 +76,30 @@ void GameManager::ActiveMainMenu() {
   ui.HealthBarFrame().set_active(false);
 }
 
+// The carrier's ending leaves the cameras riding with its boss, inside the level: hidden with it,
+// they would leave the home screen dark. They come back onto the player's rig, at its start pose.
+void GameManager::BringTheViewHome() {
+  ReferenceManager& refs = *ReferenceManager::Instance();
+  const Ref<CameraManager>& cams = CameraManager::Instance();
+  if (!cams || !cams->cameraObject || !cams->cameraInitialPosition || !refs.fps_Holder) return;
+  Transform& rig = cams->cameraObject->transform();
+  if (!rig.is_child_of(currentLevel->transform())) return;
+  const Transform& start = cams->cameraInitialPosition->transform();
+  rig.set_parent(refs.fps_Holder.get(), false);
+  rig.set_local_position(start.local_position());
+  rig.set_local_rotation(start.local_rotation());
+  for (const ObjectRef& cam : {refs.nonBlurCam, refs.blurCam}) {
+    if (!cam) continue;
+    cam->transform().set_parent(&rig, false);
+    cam->transform().set_local_position(Vec3(0));
+    cam->transform().set_local_rotation(Quat(1, 0, 0, 0));
+  }
+  log_info("GameManager: the view is back on the player");
+}
+
 void GameManager::ShowHomeCutSceneOverHiddenLevel() {
   if (!currentLevel) return;
+  BringTheViewHome();
   currentLevel->set_active(false);
   Show(ReferenceManager::Instance()->homeScreenCutScene);
 }

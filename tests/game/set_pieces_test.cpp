@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "camera/camera_manager.h"
 #include "encounter_fixture.h"
 #include "platform/haptics/haptics.h"
 #include "opponents/explode_object.h"
@@ -313,6 +314,30 @@ TEST_F(Carrier, DrivesOffWhenStruckAndCompletesTheLevelOnceAfterItsFifthObstacle
   drive->on_trigger_enter(*obstacles[5]);
   EXPECT_EQ(drive->score, 5);
   EXPECT_EQ(Preferences::Instance()->Level(), level + 1) << "the level is booked once";
+}
+
+TEST_F(Carrier, TheViewThatRodeOffComesBackToThePlayerBeforeTheLevelIsHidden) {
+  Transform& rig = *Camera::main()->transform().parent();
+  SceneObject& start = e.obj("CameraStart", &e.refs->fps_Holder->object());
+  start.transform().set_local_position({0.95f, 3.0f, -4.3f});
+  CameraManager& cams = rig.object().add_component<CameraManager>();
+  cams.cameraObject.reset(&rig.object());
+  cams.cameraInitialPosition.reset(&start);
+  e.gm->currentLevel.reset(e.level);
+
+  e.gm->BringTheViewHome();
+  EXPECT_FALSE(rig.is_child_of(*e.refs->fps_Holder)) << "a view outside the level stays where it is";
+
+  e.throw_out();
+  e.strike(*body, body->transform().position());
+  run(0.5f);
+  ASSERT_TRUE(rig.is_child_of(e.level->transform())) << "the view rides with the boss";
+  e.gm->BringTheViewHome();
+  e.level->set_active(false);
+  EXPECT_EQ(rig.parent(), e.refs->fps_Holder.get());
+  EXPECT_LT(math::distance(rig.local_position(), start.transform().local_position()), 1e-4f);
+  ASSERT_NE(Camera::main(), nullptr) << "the home screen over the hidden level has a view";
+  EXPECT_EQ(Camera::main()->transform().parent(), &rig);
 }
 
 TEST_F(Carrier, AWeaponStillFlyingAfterALossDoesNotStartTheEnding) {
