@@ -89,7 +89,9 @@ Node progress_map() {
   Node arrow = icon("arrow", centered(kCenter, {-262.5f, 90}, {58, 68}), "pointer_arrow");
   Node head = icon("head", centered(kCenter, {262.5f, 90}, {84, 84}), "pointer_boss");
   head.active(false);
-  Node map = panel("Map", centered(kTop, {0, -470}, {1000, 240}), kGlass, 50);
+  // Nearly opaque, unlike the pills: the cut scene's world labels pass behind it, and through
+  // the glass they read as clutter among the bars.
+  Node map = panel("Map", centered(kTop, {0, -470}, {1000, 240}), Rgba{kGlass.r, kGlass.g, kGlass.b, 0.92f}, 50);
   for (Node& n : picture("currentLevelRender", -405, "world_park", "NOW")) map.child(std::move(n));
   for (Node& n : picture("nextLevelRender", 405, "world_canyon", "NEXT")) map.child(std::move(n));
   map.child(std::move(tracks)).child(std::move(bars)).child(std::move(marks)).child(std::move(arrow)).child(std::move(head));

@@ -255,7 +255,8 @@ Node home_cut_scene() {
   girl.pos({-0.8f, 0.2f, 0.7f}).euler({0, 165, 0});
   J girl_json = girl.to_json();
   girl_json["template"] = "Characters/CutGirl";
-  // Over her head, turned to the screen whatever the view; the canvas under it is turned round.
+  // Beside her head, clear of the map above, turned to the screen whatever the view; the canvas
+  // under it is turned round.
   Node label = ui("Label", stretch());
   label.comp("Text", text("HELP!", 26, rgb255(200, 40, 60)));
   Node bubble = ui("Bubble", centered({0.5f, 0.5f}, {0, 0}, {110, 44}));
@@ -264,7 +265,7 @@ Node home_cut_scene() {
       .comp("Image", image(rgb255(255, 255, 255), true, 14, true, false))
       .child(std::move(label));
   Node help("HelpTag");
-  help.pos({-1.45f, 2.05f, 0.7f})
+  help.pos({-1.9f, 1.75f, 0.7f})
       .comp("FollowTargetGeneric", {{"target", self + "Girl/Hips/Spine/Head"}})
       .comp("CanvasLookAt")
       .child(std::move(bubble));
