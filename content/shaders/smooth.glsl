@@ -2,12 +2,7 @@
 // diagonal neighbours differ in brightness, it is blended along the edge they trace. Stands in
 // for multisampling where that costs too much (a renderer that draws on the CPU).
 #ifdef VERTEX_SHADER
-out vec2 v_uv;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  v_uv = p;
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
+FULL_SCREEN_TRIANGLE
 #endif
 
 #ifdef FRAGMENT_SHADER

@@ -4,6 +4,16 @@
 #include "platform/scene/asset_registry.h"
 
 namespace tb::shaders {
+namespace {
+
+// The vertex stage of every full-screen pass: one triangle over the screen from gl_VertexID,
+// with v_uv running 0 to 1 across it.
+constexpr const char* kFullScreenTriangle =
+    "#define FULL_SCREEN_TRIANGLE out vec2 v_uv; void main() {"
+    " vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)); v_uv = p;"
+    " gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0); }\n";
+
+}  // namespace
 
 const std::vector<std::string>& program_names() {
   static const std::vector<std::string> names = {"lit", "flat", "shadow", "sky", "copy", "smooth", "blur", "dof", "particle", "ui"};
@@ -25,7 +35,7 @@ std::string stage_source(const std::string& text, Dialect dialect, Stage stage) 
   std::string out = dialect == Dialect::glsl_330_core
                         ? "#version 330 core\n"
                         : "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
-  out += stage == Stage::vertex ? "#define VERTEX_SHADER 1\n" : "#define FRAGMENT_SHADER 1\n";
+  out += stage == Stage::vertex ? "#define VERTEX_SHADER 1\n" + std::string(kFullScreenTriangle) : "#define FRAGMENT_SHADER 1\n";
   out += "#line 1\n";
   return out + text;
 }
