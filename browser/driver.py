@@ -7,8 +7,9 @@ frame time that the app uses for screenshots (the game's own shot of the first o
 the page's memory), so a level plays as it does headless however slowly the browser's software
 renderer draws; --real-time plays on the wall clock instead, as a person does. With --check it
 then opens the page again in the same browser profile with ?print-prefs, and fails unless the
-level and cash it reads from the browser's storage are the ones the bot reached. Exit 0 when the program
-exited with 0, every level was won and the check held; 1 otherwise.
+level and cash it reads from the browser's storage are the ones the bot reached, and opens it once
+more to press Esc, click Resume, press Esc and tap Quit, which must end the program. Exit 0 when the
+program exited with 0, every level was won and the checks held; 1 otherwise.
 """
 import argparse
 import json
@@ -147,9 +148,15 @@ class Page:
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
 
-    def lines(self, url, until, timeout, on_line=None):
-        """Opens url; yields console lines until one matches `until` (a regex) or time runs out."""
-        self.send("Page.navigate", {"url": url})
+    def lines(self, url, until, timeout, on_line=None, send=None):
+        """Opens url (or, with send, calls it instead); yields console lines until one matches
+        `until` (a regex) or time runs out."""
+        if send:
+            while not self.browser.events.empty():  # what came before the action
+                self.browser.events.get_nowait()
+            send()
+        else:
+            self.send("Page.navigate", {"url": url})
         deadline = time.monotonic() + timeout
         while True:
             left = deadline - time.monotonic()
@@ -244,6 +251,7 @@ def main():
             print(f"web: the bot's run did not end well (exit status {status}, {summary or 'no summary'})", file=sys.stderr)
         if args.check:
             ok = check_progress(page, base, summary) and ok
+            ok = check_fingers(page, base, width, height) and ok
     except RuntimeError as e:
         print(f"web driver: {e}", file=sys.stderr)
         ok = False
@@ -253,6 +261,56 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
     print("web: passed" if ok else "web: FAILED", flush=True)
     return 0 if ok else 1
+
+
+def check_fingers(page, base, width, height):
+    """A mouse and a finger reach the game through the page: on the pause card (Esc) a click on
+    Resume closes it, and on the card opened again a tap on Quit ends the program."""
+    page.send("Page.navigate", {"url": base})
+    wait_frames(page, 30, since=0)
+    # The card's buttons as the desktop host lays them out: Resume 40 and Quit 150 reference units
+    # above and below the middle, in a 1080x1920 reference fitted into the page.
+    scale = min(width / 1080, height / 1920)
+    middle_x, middle_y = width / 2, height / 2
+    resume_y, quit_y = middle_y - 40 * scale, middle_y + 150 * scale
+
+    def key_escape():
+        for kind in ("keyDown", "keyUp"):
+            page.send("Input.dispatchKeyEvent", {"type": kind, "key": "Escape", "code": "Escape",
+                                                 "windowsVirtualKeyCode": 27, "nativeVirtualKeyCode": 27})
+        wait_frames(page, 5)
+
+    key_escape()
+    for kind in ("mousePressed", "mouseReleased"):
+        page.send("Input.dispatchMouseEvent", {"type": kind, "x": middle_x, "y": resume_y, "button": "left", "clickCount": 1})
+        wait_frames(page, 3)
+    key_escape()
+    point = [{"x": middle_x, "y": quit_y}]
+    page.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+    wait_frames(page, 3)
+    status = None
+    try:
+        for line in page.lines(None, EXIT, 60, send=lambda: page.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})):
+            status = exit_status(line)
+    except RuntimeError as e:
+        print(f"web: Esc, a click on Resume, Esc and a tap on Quit did not end the game ({e})", file=sys.stderr)
+        return False
+    print(f"web: Esc, a click on Resume, Esc and a tap on Quit end the game with status {status}", flush=True)
+    return status == 0
+
+
+def frames(page):
+    return page.evaluate("typeof Module === 'object' && Module.frameStats ? Module.frameStats().frames : 0") or 0
+
+
+def wait_frames(page, count, since=None, timeout=60):
+    """Until the game has drawn `count` frames more than `since` (default: now)."""
+    target = (frames(page) if since is None else since) + count
+    deadline = time.monotonic() + timeout
+    while frames(page) < target:
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"the page drew fewer than {count} frames in {timeout} s")
+        time.sleep(0.05)
 
 
 def check_progress(page, base, summary):

@@ -8,6 +8,8 @@ packages=(
   fonts-dejavu-core glslang-tools glslang-dev xvfb xauth libgl1-mesa-dri mesa-utils
   clang libclang-rt-14-dev time
 )
+# The browser test's browser, when there is a browser build for it to test (./web --build).
+if [[ -e "$(dirname "$0")/../build/web/page/throwback.wasm" ]]; then packages+=(chromium); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
