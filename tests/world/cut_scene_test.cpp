@@ -4,7 +4,7 @@
 
 #include "platform/anim/anim.h"
 #include "platform/time/time.h"
-#include "play_scene.h"
+#include "../helpers/play_scene.h"
 #include "world/cut_scene_manager.h"
 
 namespace tb::testing {

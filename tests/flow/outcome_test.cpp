@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "flow/environment.h"
-#include "play_scene.h"
+#include "../helpers/play_scene.h"
 
 namespace tb::testing {
 namespace {

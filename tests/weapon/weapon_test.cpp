@@ -5,7 +5,7 @@
 #include "platform/scene/type_builder.h"
 #include "platform/time/time.h"
 #include "platform/tween/tween.h"
-#include "weapon_fixture.h"
+#include "../helpers/weapon_fixture.h"
 #include "state_out.h"
 
 using namespace tb;

@@ -5,7 +5,7 @@
 #include "../helpers/prefs_sandbox.h"
 #include "platform/anim/anim.h"
 #include "platform/physics/physics.h"
-#include "play_scene.h"
+#include "../helpers/play_scene.h"
 #include "ui/motion_effects.h"
 
 namespace tb::testing {

@@ -4,11 +4,11 @@
 
 #include "bot/bot.h"
 #include "bot/sight.h"
-#include "encounter_fixture.h"
+#include "../helpers/encounter_fixture.h"
 #include "opponents/explosion.h"
 #include "world/set_pieces.h"
 #include "platform/log/log.h"
-#include "play_scene.h"
+#include "../helpers/play_scene.h"
 
 namespace tb::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/environment.h"
-#include "play_scene.h"
+#include "../helpers/play_scene.h"
 
 namespace tb::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include "flow/environment.h"
 #include "flow/splash_screen.h"
 #include "platform/input/input.h"
-#include "play_scene.h"
+#include "../helpers/play_scene.h"
 #include "state_out.h"
 
 namespace tb::testing {

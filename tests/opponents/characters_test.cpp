@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "chargen/chargen.h"
-#include "encounter_fixture.h"
+#include "../helpers/encounter_fixture.h"
 #include "opponents/ballistic_throws.h"
 #include "opponents/explode_object.h"
 #include "opponents/monster_controller.h"

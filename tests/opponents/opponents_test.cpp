@@ -2,7 +2,7 @@
 // from group to group, and the opponents' strikes on the player.
 #include <gtest/gtest.h>
 
-#include "encounter_fixture.h"
+#include "../helpers/encounter_fixture.h"
 #include "platform/content/content.h"
 #include "platform/input/input.h"
 

@@ -4,7 +4,7 @@
 
 #include "flow/home_screen.h"
 #include "platform/prefs/prefs.h"
-#include "play_scene.h"
+#include "../helpers/play_scene.h"
 
 namespace tb::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/input/recording.h"
 #include "platform/random/random.h"
 #include "platform/time/time.h"
-#include "weapon_fixture.h"
+#include "../helpers/weapon_fixture.h"
 #include "state_out.h"
 
 using namespace tb;

@@ -5,7 +5,7 @@
 #include "audio/sound_switch.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
-#include "play_scene.h"
+#include "../helpers/play_scene.h"
 
 namespace tb::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../helpers/recorder.h"
-#include "encounter_fixture.h"
+#include "../helpers/encounter_fixture.h"
 #include "opponents/ballistic_throws.h"
 #include "opponents/explode_object.h"
 #include "opponents/monster_controller.h"

@@ -5,7 +5,7 @@
 #include "input/move_the_player.h"
 #include "platform/anim/anim.h"
 #include "platform/render/screen.h"
-#include "play_scene.h"
+#include "../helpers/play_scene.h"
 #include "world/detect_player.h"
 #include "world/rotate_cutter_wheel.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "camera/camera_manager.h"
-#include "encounter_fixture.h"
+#include "../helpers/encounter_fixture.h"
 #include "platform/haptics/haptics.h"
 #include "opponents/explode_object.h"
 #include "opponents/explosion.h"
