@@ -13,6 +13,7 @@
 #include "weapon/throw_weapon_controller.h"
 #include "platform/content/content.h"
 #include "platform/log/log.h"
+#include "platform/render/render.h"
 #include "platform/scene/type_builder.h"
 #include "ui/ui_manager.h"
 
@@ -122,6 +123,13 @@ void GameManager::on_start() {
   ReferenceManager& refs = *ReferenceManager::Instance();
   UiManager& ui = *UiManager::Instance();
   senText->text = PlainNumber(prefs.Sensitivity());
+  // Enough copies of each effect for the hits and falls that overlap, so play copies none.
+  for (const ObjectRef* e : {&refs.LaserExplosion, &refs.opponentHit, &refs.wallHit, &refs.fallOnGround,
+                             &refs.bloodParticles, &refs.smokeParticles, &refs.confletti}) {
+    if (!*e) continue;
+    for (SceneObject* copy : effects_.prepare(**e, e == &refs.confletti ? 1 : 4))
+      if (ParticleEffect* p = copy->get_component<ParticleEffect>()) p->reserve();
+  }
   if (autoLoad) LoadLevel();
   const bool missing = autoLoad && !currentLevel;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/copy_pool.h"
 #include "core/singleten.h"
 #include "opponents/opponent_tuning.h"
 #include "platform/scene/broadcast.h"
@@ -123,6 +124,7 @@ class GameManager : public Singleten<GameManager>, public OpponentTuning {
   bool noLevelWarned_ = false;
   int cashTarget_ = 0;     // what the cash counter stores at its end, exact (the count is a float)
   Ref<Image> giftCover_;  // the card the gift counter fills
+  CopyPool effects_;      // what PlayParticles shows
 };
 
 std::string PlainNumber(float v);  // "200", "12.5": labels show numbers without trailing zeros

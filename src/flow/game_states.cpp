@@ -11,6 +11,7 @@
 #include "weapon/throw_weapon_controller.h"
 #include "platform/content/content.h"
 #include "platform/log/log.h"
+#include "platform/render/render.h"
 #include "ui/ui_manager.h"
 
 namespace tb {
@@ -149,10 +150,15 @@ void GameManager::IncreaseSensitivity() { ChangeSensitivity(5); }
 void GameManager::DecreaseSensitivity() { ChangeSensitivity(-5); }
 
 SceneObject* GameManager::PlayParticles(SceneObject& particles, Vec3 position, float destroyAfter) {
-  SceneObject& copy = instantiate(particles, position, particles.transform().rotation());
+  SceneObject& copy = effects_.take(particles);
+  copy.transform().set_position(position);
+  copy.transform().set_rotation(particles.transform().rotation());
+  // A reused copy draws the same particles as a fresh one would.
+  if (const ParticleEffect* look = particles.get_component<ParticleEffect>())
+    if (ParticleEffect* effect = copy.get_component<ParticleEffect>()) effect->set_sequence(look->sequence());
   // The copy is what shows; the template stays as authored for the next call.
   copy.set_active(true);
-  destroy(copy, destroyAfter);
+  deactivate(copy, destroyAfter);
   return &copy;
 }
 

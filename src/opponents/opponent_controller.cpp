@@ -118,6 +118,11 @@ void OpponentController::on_start() {
   // The target first: a dressing fault (a held object missing) must not leave the walk blind.
   target = ReferenceManager::Instance()->FPS;
   Dress();
+  if (const auto& fade = ReferenceManager::Instance()->FadeInEnemyMat) {
+    fadeReady_ = std::make_shared<Material>(*fade);
+    fadeReady_->set_color(Color(0.5f, 0.5f, 0.5f, 1));
+    fadeReady_->set_main_texture(nullptr);  // the slot, filled with the body's texture at the kill
+  }
 }
 
 void OpponentController::SetOpponentValues() {
@@ -215,7 +220,7 @@ void OpponentController::deadEff() {
   GameManager::Instance()->PlayParticles(*refs.fallOnGround, forcePoint->transform().position(), 2.5f);
   SkinnedRenderer* body = object().get_component_in_children<SkinnedRenderer>(true);
   if (!body) raise_fault("no skinned renderer under " + object().path());
-  fadeMaterial = std::make_shared<Material>(*refs.FadeInEnemyMat);
+  fadeMaterial = fadeReady_ ? std::move(fadeReady_) : std::make_shared<Material>(*refs.FadeInEnemyMat);
   fadeMaterial->set_color(Color(0.5f, 0.5f, 0.5f, 1));
   fadeMaterial->set_main_texture(body->shared_material()->main_texture());
   // Every slot: a figure of several colours fades as one.

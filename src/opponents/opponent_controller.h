@@ -71,6 +71,7 @@ class OpponentController : public Component {
   std::shared_ptr<Material> fadeMaterial;  // the death fade's own copy
 
  private:
+  std::shared_ptr<Material> fadeReady_;  // that copy, made at the start so a kill copies nothing
   struct BonePose {
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};

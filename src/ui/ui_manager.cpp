@@ -89,6 +89,8 @@ void UiManager::on_create() {
   }
   if (!gm.DamageUpgrades.empty() && prefs.WeaponDamage() == gm.DamageUpgrades.back()) Show(damageMaxSc);
   if (!gm.BonusUpgrades.empty() && prefs.Bonus() == gm.BonusUpgrades.back()) Show(bonusMaxSc);
+  // Head shots can come faster than a note takes to rise and go.
+  if (headShotAlert && mainCanvas) alerts_.prepare(*headShotAlert, 3, &mainCanvas->transform());
 }
 
 void UiManager::PlayerHealthBarEffect() {
@@ -111,7 +113,7 @@ void UiManager::PlayerHealthBarEffect() {
 }
 
 void UiManager::DisplayAlert(Vec3 position, SceneObject& alert) {
-  SceneObject& copy = instantiate(alert, &mainCanvas->transform());
+  SceneObject& copy = alerts_.take(alert, &mainCanvas->transform());
   const Camera* cam = Camera::main();
   if (!cam) raise_fault("no main camera for the alert");
   const Vec3 screen = cam->world_to_screen(position);
@@ -119,7 +121,7 @@ void UiManager::DisplayAlert(Vec3 position, SceneObject& alert) {
   copy.set_active(true);
   ObjectRef ref(&copy);
   Tween::move_axis(copy.transform(), Axis::y, copy.transform().position().y + 200, 1).on_complete([ref] {
-    if (SceneObject* o = ref.get()) destroy(*o, 0.2f);
+    if (SceneObject* o = ref.get()) deactivate(*o, 0.2f);
   });
 }
 

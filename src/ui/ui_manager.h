@@ -6,6 +6,7 @@
 // Notes: "panel" of a label is its parent object (cash panel, opponent-counter panel, the health
 //        bar's frame). Health stages are entered once per scene load: yellow at fill <= 0.75,
 //        red and blinking at fill <= 0.35. A floating alert lives 1.2 s.
+#include "core/copy_pool.h"
 #include "core/singleten.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/ui.h"
@@ -71,6 +72,7 @@ class UiManager : public Singleten<UiManager> {
 
  private:
   void ColourHealthBar(Color c);
+  CopyPool alerts_;  // what DisplayAlert shows
 };
 
 // The three hints of the tutorial overlay; it opens with the first two shown. While the hand

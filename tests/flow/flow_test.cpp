@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "flow/environment.h"
 #include "flow/splash_screen.h"
@@ -225,7 +226,8 @@ TEST_F(GameFlowTest, SensitivityStepsAreStoredAndShown) {
   EXPECT_EQ(again.gm->senText->text, "175");
 }
 
-TEST_F(GameFlowTest, PlayParticlesShowsAndDestroysItsCopyOnly) {
+// A copy shows for its time and then waits, hidden, to show again as a fresh copy would.
+TEST_F(GameFlowTest, PlayParticlesShowsACopyForItsTimeAndReusesItAfter) {
   PlayScene s;
   s.open();
   SceneObject& tmpl = *s.refs->confletti;
@@ -234,11 +236,28 @@ TEST_F(GameFlowTest, PlayParticlesShowsAndDestroysItsCopyOnly) {
   EXPECT_TRUE(copy->active_in_hierarchy());
   EXPECT_FALSE(tmpl.active_self());
   EXPECT_NEAR(copy->transform().position().y, 2.0f, 1e-5f);
+  auto velocities = [](SceneObject& o) {
+    std::vector<Vec3> v;
+    for (const Particle& p : o.get_component<ParticleEffect>()->particles()) v.push_back(p.velocity);
+    return v;
+  };
+  const std::vector<Vec3> first = velocities(*copy);
+  ASSERT_FALSE(first.empty());
   headless::step_seconds(2.9f);
-  EXPECT_TRUE(copy);
+  EXPECT_TRUE(copy->active_self());
+  ObjectRef other(s.gm->PlayParticles(tmpl, Vec3(0), 0.1f));
+  EXPECT_NE(other.get(), copy.get());  // one still showing is not taken
   headless::step_seconds(0.2f);
-  EXPECT_FALSE(copy);
+  ASSERT_TRUE(copy);
+  EXPECT_FALSE(copy->active_self());
+  EXPECT_FALSE(other->active_self());
+
+  ObjectRef again(s.gm->PlayParticles(tmpl, Vec3(4, 5, 6), 3));
+  EXPECT_EQ(again.get(), copy.get());
+  EXPECT_NEAR(again->transform().position().x, 4.0f, 1e-5f);
+  EXPECT_EQ(velocities(*again), first);
   EXPECT_TRUE(s.refs->confletti);
+  EXPECT_FALSE(tmpl.active_self());
 }
 
 TEST_F(GameFlowTest, FailShowsTheFailScreenAfterItsDelay) {

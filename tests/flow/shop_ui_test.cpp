@@ -165,7 +165,7 @@ TEST_F(GameUiTest, AlertsRiseFromTheirWorldPointAndGoAway) {
   s.ui->DisplayAlert(Vec3(1, 0, 10), *s.ui->headShotAlert);
   std::vector<SceneObject*> alerts;
   for (const auto& c : s.ui->mainCanvas->object().children())
-    if (c->name() == "headShotAlert" && c.get() != &*s.ui->headShotAlert) alerts.push_back(c.get());
+    if (c->name() == "headShotAlert" && c.get() != &*s.ui->headShotAlert && c->active_self()) alerts.push_back(c.get());
   ASSERT_EQ(alerts.size(), 2u);
   const float start = alerts[0]->transform().position().y;
   const float expected = Camera::main()->world_to_screen(Vec3(0, 0, 10)).y + 200;
@@ -174,8 +174,14 @@ TEST_F(GameUiTest, AlertsRiseFromTheirWorldPointAndGoAway) {
   headless::step_seconds(1.0f);
   EXPECT_NEAR(first->transform().position().y, expected + 200, 1.0f);
   headless::step_seconds(0.3f);
-  EXPECT_FALSE(first);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->active_self());  // hidden, kept for the next note
   EXPECT_FALSE(s.ui->headShotAlert->active_self());
+  // The next note reuses it, drawn over its siblings as a fresh copy would be.
+  s.ui->DisplayAlert(Vec3(0, 0, 10), *s.ui->headShotAlert);
+  EXPECT_TRUE(first->active_self());
+  EXPECT_EQ(first->sibling_index(), int(s.ui->mainCanvas->object().children().size()) - 1);
+  EXPECT_NEAR(first->transform().position().y, expected, 1e-3f);
 }
 
 TEST_F(GameUiTest, ThemesApplied) {

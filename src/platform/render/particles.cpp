@@ -1,5 +1,6 @@
 // Particle effects: bursts simulated on the CPU, so they behave the same headless.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/render.h"
 #include "platform/scene/type_builder.h"
@@ -59,10 +60,21 @@ void ParticleEffect::apply_preset(ParticleEffect& e, ParticleKind kind) {
   }
 }
 
+// Every burst of a play at once; for a loop, as many bursts as a particle's longest life spans.
+std::size_t ParticleEffect::room() const {
+  std::size_t b = std::size_t(std::max(1, bursts));
+  if (loop) {
+    const float longest = lifetime * (1.0f + std::max(0.0f, lifetime_spread));
+    b = std::max(b, std::size_t(std::ceil(longest / std::max(0.01f, burst_interval))) + 1);
+  }
+  return std::min(kMaxParticles, std::size_t(std::max(0, count)) * b);
+}
+
+void ParticleEffect::reserve() { particles_.reserve(room()); }
+
 void ParticleEffect::play() {
-  // Room for every burst of a play at once, rather than growing a burst at a time.
-  const std::size_t per_play = std::size_t(std::max(0, count)) * std::size_t(std::max(1, bursts));
-  particles_.reserve(std::min(kMaxParticles, particles_.size() + per_play));
+  // Room for the play at once, rather than growing a burst at a time.
+  particles_.reserve(std::min(kMaxParticles, particles_.size() + room()));
   playing_ = true;
   bursts_done_ = 0;
   burst_timer_ = 0;

@@ -296,18 +296,23 @@ class ParticleEffect : public Component {
   void play();                 // restart the bursts (live particles stay)
   void stop();                 // no more bursts; live particles finish
   void clear();                // drop every particle
+  void reserve();              // room for a play ahead of it, so that play grows nothing
   bool is_playing() const { return playing_; }
   int alive_count() const { return int(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }  // valid until the next advance
   Color color_at(const Particle& p) const;  // current colour of a particle
   float size_at(const Particle& p) const;   // current size of a particle
   void simulate(float dt);     // called by the render subsystem
+  // Where the bursts' random draws stand; a reused copy goes back to where a fresh one starts.
+  std::uint32_t sequence() const { return seed_; }
+  void set_sequence(std::uint32_t s) { seed_ = s; }
 
   void on_enable() override;
   void on_disable() override;
 
  private:
   void burst();
+  std::size_t room() const;
   std::vector<Particle> particles_;
   bool playing_ = false;
   int bursts_done_ = 0;

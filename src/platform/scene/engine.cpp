@@ -16,7 +16,11 @@ Engine& Engine::get() {
   return *instance;
 }
 
-Engine::Engine() : timers_(std::make_unique<Timers>()), routines_(std::make_unique<Routines>()) {}
+Engine::Engine() : timers_(std::make_unique<Timers>()), routines_(std::make_unique<Routines>()) {
+  // Effects and notes end on these every few frames of play; room for them up front.
+  delayed_.reserve(64);
+  due_delayed_.reserve(64);
+}
 Engine::~Engine() = default;
 
 Scene& Engine::open_scene(std::unique_ptr<Scene> scene) {
@@ -71,7 +75,10 @@ void Engine::reset() {
 void Engine::defer_destroy(SceneObject& object) { deferred_objects_.emplace_back(&object); }
 void Engine::defer_destroy(Component& component) { deferred_components_.emplace_back(&component); }
 void Engine::delay_destroy(SceneObject& object, float seconds) {
-  delayed_.push_back({ObjectRef(&object), clock_.time + std::max(0.0f, seconds)});
+  delayed_.push_back({ObjectRef(&object), clock_.time + std::max(0.0f, seconds), true});
+}
+void Engine::delay_deactivate(SceneObject& object, float seconds) {
+  delayed_.push_back({ObjectRef(&object), clock_.time + std::max(0.0f, seconds), false});
 }
 // Freed at the end of the frame, so a hook on the stack never runs on freed memory.
 void Engine::bury(std::unique_ptr<SceneObject> object) { graveyard_.push_back(std::move(object)); }
@@ -203,15 +210,20 @@ void Engine::end_frame() {
     if (!any) break;
   }
   if (!delayed_.empty()) {
-    std::vector<ObjectRef>& due = ending_objects_;
+    std::vector<Delayed>& due = due_delayed_;
     std::erase_if(delayed_, [&](const Delayed& d) {
       if (!d.object) return true;
       if (d.due > clock_.time + 1e-9) return false;
-      due.push_back(d.object);
+      due.push_back(d);
       return true;
     });
-    for (ObjectRef& ref : due)
-      if (SceneObject* o = ref.get()) destroy_now(*o);
+    for (Delayed& d : due)
+      if (SceneObject* o = d.object.get()) {
+        if (d.destroy)
+          destroy_now(*o);
+        else
+          o->set_active(false);
+      }
     due.clear();
   }
   if (!end_actions_.empty()) {

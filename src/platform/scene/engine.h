@@ -70,6 +70,7 @@ class Engine {
   void defer_destroy(SceneObject& object);
   void defer_destroy(Component& component);
   void delay_destroy(SceneObject& object, float seconds);
+  void delay_deactivate(SceneObject& object, float seconds);
   void bury(std::unique_ptr<SceneObject> object);                // freed at the end of the frame
   void bury(std::unique_ptr<Component> component);
 
@@ -91,8 +92,10 @@ class Engine {
   struct Delayed {
     ObjectRef object;
     double due;
+    bool destroy;  // or deactivate
   };
   std::vector<Delayed> delayed_;
+  std::vector<Delayed> due_delayed_;  // what end_frame takes from delayed_, kept for its capacity
   std::vector<std::function<void()>> end_actions_;
   std::vector<std::unique_ptr<SceneObject>> graveyard_;
   std::vector<std::unique_ptr<Component>> component_graveyard_;

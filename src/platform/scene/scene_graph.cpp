@@ -264,6 +264,7 @@ std::size_t Scene::object_count() const {
 void destroy(SceneObject& object) { engine().defer_destroy(object); }
 void destroy(SceneObject& object, float seconds) { engine().delay_destroy(object, seconds); }
 void destroy(Component& component) { engine().defer_destroy(component); }
+void deactivate(SceneObject& object, float seconds) { engine().delay_deactivate(object, seconds); }
 
 void destroy_now(SceneObject& object) {
   if (object.is_destroyed()) return;

@@ -70,6 +70,8 @@ class Scene {
 void destroy(SceneObject& object);
 void destroy(SceneObject& object, float seconds);
 void destroy_now(SceneObject& object);
+// Deactivated at the end of the frame once the delay of game time is over (a pooled copy's end).
+void deactivate(SceneObject& object, float seconds);
 void destroy(Component& component);  // removes one component at the end of the frame
 
 template <class T>
