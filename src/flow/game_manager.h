@@ -64,6 +64,8 @@ class GameManager : public Singleten<GameManager>, public OpponentTuning {
 
   // Level choice (level_choice.cpp).
   void LoadLevel();
+  // What Play starts next, from the stored progress: the home screen after a win shows the next level.
+  void ShowLevelLabel();
   std::string LevelPath() const;  // resource path the stored progress chooses; sets the indices
 
   // States and reloads (game_states.cpp).

@@ -69,6 +69,7 @@ void GameManager::ActiveMainMenu() {
   Hide(ui.giftScreen);
   Hide(ui.uiBgImg);
   Show(ui.homeScreen);
+  ShowLevelLabel();
   refs.playerTargetPoint->object().set_active(true);
   ShowHomeCutSceneOverHiddenLevel();
   ui.CashPanel().set_active(true);

@@ -39,23 +39,26 @@ std::string GameManager::LevelPath() const {
   return "FinalizedLevels/Level" + std::to_string(currentLevelIndex);
 }
 
+void GameManager::ShowLevelLabel() {
+  const Preferences& prefs = *Preferences::Instance();
+  Text& label = *UiManager::Instance()->levelText;
+  label.text = prefs.BossLevel() != 0 ? "BOSS " : "LEVEL " + std::to_string(prefs.Level() + 1LL);
+}
+
 void GameManager::LoadLevel() {
   if (currentLevel) destroy_now(*currentLevel);
   currentLevel.reset(nullptr);
   ReferenceManager& refs = *ReferenceManager::Instance();
-  UiManager& ui = *UiManager::Instance();
-  Preferences& prefs = *Preferences::Instance();
+  const Preferences& prefs = *Preferences::Instance();
 
   const std::string path = LevelPath();
   if (path.empty()) return;
   if (prefs.BossLevel() != 0) {
     refs.playerTargetPoint->object().set_active(true);
     if (ThrowWeaponController* w = flow_links::weapon()) w->StopMovement();
-    ui.levelText->text = "BOSS ";
     log_info("GameManager: boss level " + std::to_string(bossIndex));
-  } else {
-    ui.levelText->text = "LEVEL " + std::to_string(prefs.Level() + 1LL);
   }
+  ShowLevelLabel();
 
   SceneObject* level = resources::load(path);
   if (!level) {

@@ -136,7 +136,11 @@ TEST_F(GameFlowTest, HomeStateHidesTheLevelAndPlayStartsItWithoutReload) {
   EXPECT_EQ(state["levelText"], "LEVEL 1");
   EXPECT_EQ(state["gameFail"], false);
 
+  // Home after a win shows what Play starts next, not the level just played.
+  stored().Level(4);
+  stored().BossLevel(1);
   s.gm->ActiveMainMenu();
+  EXPECT_EQ(s.ui->levelText->text, "BOSS ");
   EXPECT_FALSE(level.active_self());
   EXPECT_TRUE(s.ui->homeScreen->active_self());
   EXPECT_TRUE(s.refs->homeScreenCutScene->active_self());
