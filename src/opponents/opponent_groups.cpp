@@ -92,6 +92,8 @@ bool OpponentsgroupManager::RemoveAlive(const Transform& opponent) {
 }
 
 void CharactersUpdation::on_create() {
+  // Outside the play scene (a figure viewer) there is no progress to follow: the authored look stays.
+  if (!Preferences::Instance() || !GameManager::Instance()) return;
   if (Preferences::Instance()->Level() + 1LL <= GameManager::Instance()->totalLevels) return;
   OpponentController* self = &object().require_component<OpponentController>();
   const char* path = self->opponentCat == OpponentCat::E1   ? "Characters/E1New"
