@@ -4,12 +4,13 @@
 // the cached object is destroyed (a scene reload destroys everything) the next access finds the
 // new one. Inactive objects are not found; a disabled T on an active object is.
 // The result is a weak reference: using it while empty raises a contained fault.
+// `Base` is the component class it builds on (Component unless a shared base sits between).
 #include "platform/scene/scene.h"
 
 namespace tb {
 
-template <class T>
-class Singleten : public Component {
+template <class T, class Base = Component>
+class Singleten : public Base {
  public:
   // Valid until the next call (the cache may be refilled then); copy it to keep it.
   static const Ref<T>& Instance() {

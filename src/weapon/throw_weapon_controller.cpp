@@ -68,9 +68,6 @@ TB_COMPONENT(ThrowWeaponController) {
 
 namespace {
 
-// Below this the weapon sits on the aim point and the direction to it means nothing.
-constexpr float kMinAimLength = 1e-4f;
-
 FollowTarget& camera_rig_follow() { return camera_rig().object().require_component<FollowTarget>(); }
 
 Wobble& camera_wobble() { return main_camera().object().require_component<Wobble>(); }
@@ -83,10 +80,8 @@ MoveThePlayer& walker() { return MoveThePlayer::OnRig(); }
 
 void ThrowWeaponController::on_start() {
   HammerPower = float(Preferences::Instance()->WeaponDamage());
-  diff = weaponPullBackSpeed / weaponThrowSpeed;
-  orignalScale = transform().lossy_scale().x;
+  MeasureAtStart();
   whiteImg = ReferenceManager::Instance()->whiteImage;
-  initialRotaion = transform().rotation();
   splineInitialSpeed = pathFollower->get_speed();
 }
 
@@ -106,75 +101,18 @@ void ThrowWeaponController::LockTheTarget() {
 }
 
 void ThrowWeaponController::AimAnimation() {
-  const Vec3 to_aim = aimtarget->position() - transform().position();
-  const float length = math::magnitude(to_aim);
-  // On the aim point the old direction stands; a zero ray would poison every later reader.
-  if (length >= kMinAimLength) aimDirection = to_aim / length;
-  const bool met = math::magnitude(aimDirection) > 0 &&
-                   physics::raycast(transform().position(), aimDirection, 50, std::uint32_t(aimMask), hit);
-  if (!met) hit = RaycastHit{};
+  const bool met = CastAimRay();
   if (Image* cross = weapon_links::crosshair()) cross->color = met ? Color(0, 1, 0, 1) : Color(1, 1, 1, 1);
 }
 
 void ThrowWeaponController::InitiateMovement() {
   if (SceneObject* tut = weapon_links::tutorial(); tut && tut->active_in_hierarchy()) tut->set_active(false);
-  tar = aimtarget->position();
-  if (weaponRotationSpeed < 0) weaponRotationSpeed = -weaponRotationSpeed;
-  transform().set_parent(ReferenceManager::Instance()->FPS.get(), true);
-  once = once1 = once2 = once3 = once6 = once8 = true;
-  movementLocked = true;
-  move = true;
-  HammerBoulteningEffect->object().set_active(true);
+  TakeOff(ReferenceManager::Instance()->FPS.get());
   windParticles->object().set_active(true);
-  object().require_component<BoxCollider>().is_trigger = false;
   if (!bossLevel) opponentPosition->object().require_component<FollowTarget>().set_enabled(true);
   hammmerTrail->set_active(true);
   blur().set_enabled(true);
-  weaponRotation = true;
-  frontRotateTime = 0;
   weapon_links::play(Sound::HammerThrow);
-}
-
-void ThrowWeaponController::WeaponMovementForThrowingAndPullingBack() {
-  if (!move) return;
-  if (pullBack) PullWeaponBack();
-  else ThrowWeapon();
-}
-
-void ThrowWeaponController::ThrowWeapon() {
-  Transform& w = transform();
-  if (scaling) w.set_local_scale(w.local_scale() + Vec3(change));
-  w.set_position(math::move_towards(w.position(), tar, weaponThrowSpeed * time::delta()));
-  if (math::distance(w.position(), tar) < 0.001f) SetPullBack();
-  if (math::distance(weaponPosition->position(), w.position()) > maxDistance) SetPullBack();
-}
-
-void ThrowWeaponController::WeaponRotation() {
-  if (weaponRotation) {
-    frontRotateTime += time::fixed_step();
-    transform().rotate_around_axis(math::kRight, weaponRotationSpeed * time::fixed_step(), Space::self);
-    if (frontRotateTime >= throwRotateTime && once1) {
-      weaponRotation = false;
-      frontRotateTime = 0;
-      VibrateWeapon();
-      once1 = false;
-    }
-  } else if (normalizeRoatation) {
-    timeCount1 += time::fixed_step();
-    transform().set_rotation(math::slerp(transform().rotation(), weaponPosition->rotation(), timeCount1));
-  }
-}
-
-void ThrowWeaponController::VibrateWeapon() {
-  const Vec3 a = aimtarget->position();
-  transform().look_at({a.x, a.y - 90, a.z});
-  if (shakeTween) shakeTween.kill();
-  ShakeOptions o;
-  o.vibrato = 10;
-  o.randomness = 90;
-  o.fade_out = true;
-  o.mode = ShakeMode::full;
-  shakeTween = Tween::shake_rotation(transform(), vibrationAmount, 5.0f, o).set_link(*this);
 }
 
 void ThrowWeaponController::SetPullBack() {
@@ -183,35 +121,14 @@ void ThrowWeaponController::SetPullBack() {
     dragging = false;
     ResetOpponent();
   }
-  frontRotateTime = 0;
-  weaponRotation = true;
-  weaponRotationSpeed = -weaponRotationSpeed;
-  once1 = false;
-  if (shakeTween) shakeTween.kill();
-  pullBack = true;
+  TurnBack();
   TimeManager::Instance()->normalize = true;
   blur().set_enabled(false);
 }
 
-void ThrowWeaponController::PullWeaponBack() {
-  Transform& w = transform();
-  if (scaling) w.set_local_scale(w.local_scale() - Vec3(change * diff));
-  const Vec3 hand = weaponPosition->position();
-  w.set_position(math::move_towards(w.position(), hand, weaponPullBackSpeed * time::delta()));
-  const float d = math::distance(w.position(), hand);
-  if (d <= 2.8f && once8) {
-    once8 = false;
-    weapon_links::stop(Sound::HammerThrow);
-    weapon_links::play(Sound::pullHammerBack);
-    // The hand opens for the catch as the hammer comes in, not while it is still far out.
-    characterAnimator->set_trigger("catch");
-  }
-  if (d <= 1.5f && once3) {
-    once3 = false;
-    weaponRotation = false;
-    normalizeRoatation = true;
-  }
-  if (d <= 0.001f && once) Arrive();
+void ThrowWeaponController::HandOpens() {
+  weapon_links::stop(Sound::HammerThrow);
+  weapon_links::play(Sound::pullHammerBack);
 }
 
 void ThrowWeaponController::Arrive() {
@@ -220,31 +137,12 @@ void ThrowWeaponController::Arrive() {
     if (opponent && opponent->health->fill_amount() >= 0.02f) start_routine(*this, ReactivateOpponent(curentOpponent));
     lockCollision = true;
   }
-  scaling = false;
-  transform().set_local_scale(Vec3(orignalScale));
   hammmerTrail->set_active(false);
-  weaponRotation = false;
-  resetRotation = false;
   camera_rig_follow().set_enabled(false);
-  once = false;
-  move = false;
-  pullBack = false;
-  HammerBoulteningEffect->object().set_active(false);
   windParticles->object().set_active(false);
-  transform().set_parent(weaponHolder.get(), true);
-  object().require_component<BoxCollider>().is_trigger = true;
   camera_wobble().set_enabled(true);
   opponentPosition->object().require_component<FollowTarget>().set_enabled(false);
-
-  ShakeOptions o;
-  o.vibrato = 10;
-  o.randomness = 90;
-  o.snapping = false;
-  o.fade_out = true;
-  o.mode = ShakeMode::full;
-  Tween::shake_position(characterAnimator->transform(), 0.2f, 0.05f, o).set_link(*this).on_complete([this] {
-    SeatWeapon();
-  });
+  Catch();
 
   // A lost level keeps the player where he fell.
   if (continueMovement && !weapon_links::game_fail()) {
@@ -254,13 +152,6 @@ void ThrowWeaponController::Arrive() {
     weaponRotation = false;
     invoke(*this, "ResumeMovement", 1.35f);
   }
-}
-
-void ThrowWeaponController::SeatWeapon() {
-  transform().set_local_position(weaponPosition->local_position());
-  transform().set_local_rotation(weaponPosition->local_rotation());
-  normalizeRoatation = false;
-  if (!weapon_links::level_completed() && !weapon_links::game_fail() && !groupKilled) movementLocked = false;
 }
 
 void ThrowWeaponController::PauseFPSMovement() { pathFollower->pause(0); }
