@@ -3,12 +3,17 @@
 // run, allocations per steady frame and resident memory (argument 1 is the boss); and the bot's
 // speed over the whole campaign.
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <link.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,22 +35,78 @@
 // Every global allocation of the process is counted; the count is read around the frames measured.
 namespace {
 std::atomic<long long> g_news{0};
+
+// Call stacks of the allocations counted, as addresses relative to the program's load address
+// (for addr2line), one line each; a line "frame N" closes every frame that allocated.
+namespace alloc_trace {
+bool g_on = false;
+int g_fd = -1;
+bool g_pending = false;
+std::uintptr_t g_base = 0;
+
+void put(const char* text, std::size_t n) {
+  if (g_fd >= 0 && ::write(g_fd, text, n) < 0) g_fd = -1;
+}
+void put_hex(std::uintptr_t v) {
+  char b[2 + 2 * sizeof v + 1];
+  int i = sizeof b;
+  b[--i] = ' ';
+  do b[--i] = "0123456789abcdef"[v & 15]; while (v >>= 4);
+  b[--i] = 'x';
+  b[--i] = '0';
+  put(b + i, sizeof b - std::size_t(i));
+}
+void record() {
+  static thread_local bool inside = false;
+  if (inside || g_fd < 0) return;
+  inside = true;
+  void* stack[40];
+  const int n = ::backtrace(stack, 40);
+  for (int i = 2; i < n; ++i) put_hex(std::uintptr_t(stack[i]) - g_base);
+  put("\n", 1);
+  g_pending = true;
+  inside = false;
+}
+void open(const char* path) {
+  g_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dl_iterate_phdr([](dl_phdr_info* info, std::size_t, void*) { g_base = info->dlpi_addr; return 1; }, nullptr);
+}
+void end_frame(int frame) {
+  if (!g_pending) return;
+  char b[32];
+  put(b, std::size_t(std::snprintf(b, sizeof b, "frame %d\n", frame)));
+  g_pending = false;
+}
+void close() {
+  if (g_fd >= 0) ::close(g_fd);
+  g_fd = -1;
+}
+}  // namespace alloc_trace
+
 void* counted_new(std::size_t n) {
   g_news.fetch_add(1, std::memory_order_relaxed);
+  if (alloc_trace::g_on) alloc_trace::record();
   if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* counted_new(std::size_t n, std::align_val_t a) {
+  g_news.fetch_add(1, std::memory_order_relaxed);
+  if (alloc_trace::g_on) alloc_trace::record();
+  const std::size_t al = std::size_t(a);
+  if (void* p = std::aligned_alloc(al, (std::max<std::size_t>(n, 1) + al - 1) / al * al)) return p;
   throw std::bad_alloc();
 }
 }  // namespace
 
 void* operator new(std::size_t n) { return counted_new(n); }
 void* operator new[](std::size_t n) { return counted_new(n); }
+void* operator new(std::size_t n, std::align_val_t a) { return counted_new(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return counted_new(n, a); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  g_news.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
+  try { return counted_new(n); } catch (...) { return nullptr; }
 }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  g_news.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
+  try { return counted_new(n); } catch (...) { return nullptr; }
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
@@ -53,6 +114,10 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -220,29 +285,44 @@ void BM_LevelFrameVsRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrameVsRaw)->Arg(0)->Arg(1)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 
-// Allocations over 600 frames of a level in progress, and the memory held once it is loaded.
+// Allocations per frame of play, from a second after the level shows to its outcome screen: the
+// bot's throws, hits and kills, and for argument 1 the boss fight; and the memory held once the
+// level is loaded. TB_ALLOC_TRACE=FILE writes the call stack of every allocation counted there.
 void BM_LevelSteadyAllocs(benchmark::State& state) {
-  constexpr int kFrames = 600;
+  const bool boss = state.range(0) != 0;
   double allocs = 0, rss = 0;
-  long long frames = 0;
+  long long frames = 0, allocating = 0;
+  const char* trace = std::getenv("TB_ALLOC_TRACE");
   for (auto _ : state) {
-    Level level;
+    Level level(boss);
     if (!level.ok() || !level.reach_play(60)) {
       state.SkipWithError("the level does not start");
       return;
     }
     rss = std::max(rss, tb::bench::resident_kb() / 1024.0);
+    if (trace) alloc_trace::open(trace);
     const auto t0 = Clock::now();
-    const long long before = g_news.load(std::memory_order_relaxed);
-    int f = 0;
-    for (; f < kFrames && !level.player().done(); ++f) tb::app::play_frame(level.player());
-    allocs += double(g_news.load(std::memory_order_relaxed) - before);
-    frames += f;
+    for (int f = 0; f < 60 * 60 * 5 && !level.player().done() && tb::bot::sight::playing(); ++f) {
+      const long long before = g_news.load(std::memory_order_relaxed);
+      alloc_trace::g_on = trace != nullptr;
+      tb::app::play_frame(level.player());
+      alloc_trace::g_on = false;
+      const long long n = g_news.load(std::memory_order_relaxed) - before;
+      // The frame that puts up the outcome screen belongs to the screen, not to play.
+      if (!tb::bot::sight::playing()) break;
+      allocs += double(n);
+      allocating += n > 0;
+      ++frames;
+      alloc_trace::end_frame(f);
+    }
     state.SetIterationTime(seconds(t0, Clock::now()));
+    alloc_trace::close();
   }
-  state.counters["allocs_per_frame"] = allocs / double(frames);
+  state.counters["allocs_per_frame"] = allocs / double(std::max(1LL, frames));
+  state.counters["allocating_frames"] = double(allocating);
+  state.counters["frames"] = double(frames);
   state.counters["rss_mb"] = rss;
 }
-BENCHMARK(BM_LevelSteadyAllocs)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSteadyAllocs)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,10 @@ namespace {
 
 class Recorder : public Backend {
  public:
+  Recorder() {
+    events.reserve(2 * kRecordedKept);
+    voices_.reserve(64);
+  }
   struct Voice {
     int id;
     std::shared_ptr<const AudioClip> clip;

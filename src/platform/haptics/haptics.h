@@ -25,6 +25,7 @@ class NullBackend : public Backend {
 class RecordingBackend : public Backend {
  public:
   static constexpr std::size_t kKept = 1024;
+  RecordingBackend() { impacts.reserve(2 * kKept); }
   void impact(Impact strength) override {
     if (impacts.size() >= 2 * kKept) impacts.erase(impacts.begin(), impacts.begin() + kKept);
     impacts.push_back(strength);

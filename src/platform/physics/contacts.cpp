@@ -28,6 +28,18 @@ BoxCollider* World::resolve(const btCollisionObject* obj, int index, int& slot) 
   return slot >= 0 ? colliders_[slot].comp : nullptr;
 }
 
+void World::reserve_contacts() {
+  constexpr std::size_t kPairs = 512;
+  touching_.reserve(kPairs);
+  touching_next_.reserve(kPairs);
+  touches_.reserve(kPairs);
+  sweep_hits_.reserve(64);
+  enters_.reserve(128);
+  points_.reserve(4 * kPairs);
+  flipped_.reserve(64);
+  receivers_.reserve(64);
+}
+
 void World::gather() {
   touches_.clear();
   const int manifolds = dispatcher_->getNumManifolds();

@@ -90,6 +90,7 @@ World& World::get() {
 World::World() {
   matrix.fill(0xffffffffu);
   create_world();
+  reserve_contacts();
 }
 
 void World::create_world() {

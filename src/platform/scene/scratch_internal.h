@@ -29,6 +29,12 @@ class ScratchLists {
     std::vector<T>& list_;
   };
 
+  // Makes `depths` lists with room for `room` items each ahead of use.
+  void prepare(std::size_t depths, std::size_t room) {
+    while (lists_.size() < depths) lists_.emplace_back();
+    for (std::vector<T>& list : lists_) list.reserve(room);
+  }
+
  private:
   std::vector<T>& take() {
     if (depth_ == lists_.size()) lists_.emplace_back();  // a deque: deeper lists never move the others

@@ -14,10 +14,25 @@ constexpr std::size_t kPooledFrame = 4096;  // larger frames go straight back to
 // One list per size class; a free frame holds the next one of its list.
 void* free_frames[kPooledFrame / kFrameGrain] = {};
 std::size_t frame_class(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain - 1; }
+
+// The first frame made stocks every class up to 1 KiB with a few frames, so that a routine first
+// started in play (a hit's) finds one ready.
+constexpr std::size_t kStockedClasses = 1024 / kFrameGrain;
+constexpr int kStockedFrames = 4;
+void stock_frames() {
+  for (std::size_t c = 0; c < kStockedClasses; ++c)
+    for (int i = 0; i < kStockedFrames; ++i) {
+      void* frame = ::operator new((c + 1) * kFrameGrain);
+      *static_cast<void**>(frame) = free_frames[c];
+      free_frames[c] = frame;
+    }
+}
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
   if (size > kPooledFrame) return ::operator new(size);
+  static const bool stocked = (stock_frames(), true);
+  (void)stocked;
   void*& head = free_frames[frame_class(size)];
   if (!head) return ::operator new((frame_class(size) + 1) * kFrameGrain);
   void* frame = head;
@@ -53,11 +68,16 @@ WaitAwaiter wait_unscaled(float seconds) {
   return {std::move(w)};
 }
 
-WaitAwaiter wait_until(std::function<bool()> condition) {
+WaitAwaiter wait_until(InlineFunction<bool()> condition) {
   RoutineWait w;
   w.kind = RoutineWait::until;
   w.condition = std::move(condition);
   return {std::move(w)};
+}
+
+Routines::Routines() {
+  entries_.reserve(256);
+  dead_.prepare(4, 64);
 }
 
 RoutineHandle Routines::start(Component& owner, Routine routine) {

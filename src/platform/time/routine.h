@@ -10,10 +10,10 @@
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/scene/handle.h"
+#include "platform/scene/inline_function.h"
 #include "platform/scene/scratch_internal.h"
 
 namespace tb {
@@ -23,7 +23,7 @@ class Component;
 struct RoutineWait {
   enum Kind { none, frame, seconds, unscaled, until } kind = none;
   double until_time = 0;
-  std::function<bool()> condition;
+  InlineFunction<bool()> condition;
 };
 
 class Routine {
@@ -67,10 +67,11 @@ struct WaitAwaiter {
 WaitAwaiter next_frame();                              // resume next frame
 WaitAwaiter wait_seconds(float seconds);               // game time; 0 waits one frame
 WaitAwaiter wait_unscaled(float seconds);              // real time
-WaitAwaiter wait_until(std::function<bool()> condition);  // checked once a frame
+WaitAwaiter wait_until(InlineFunction<bool()> condition);  // checked once a frame
 
 class Routines {
  public:
+  Routines();  // with room for the routines of a busy level
   RoutineHandle start(Component& owner, Routine routine);
   void stop(RoutineHandle handle);
   void stop_all(const Component& owner);

@@ -48,7 +48,7 @@ void TweenSystem::add_to_sequence(std::uint32_t seq, double at, bool join, const
   s.duration = std::max(s.duration, float(start + span));
 }
 
-void TweenSystem::add_callback(std::uint32_t seq, double at, std::function<void()> callback) {
+void TweenSystem::add_callback(std::uint32_t seq, double at, InlineFunction<void()> callback) {
   SequenceEntry e;
   e.start = std::max(0.0, at);
   e.callback = std::move(callback);
@@ -102,7 +102,7 @@ void TweenSystem::sequence_move(std::uint32_t i, double u) {
     if (e.index == 0) {
       if (forward && !e.reached && u >= e.start) {
         e.reached = true;
-        std::function<void()> callback = e.callback;  // the entries may grow while it runs
+        InlineFunction<void()> callback = e.callback;  // the entries may grow while it runs
         const TweenSlot& s = slots_[i];
         if (callback) contain(s.link ? s.link.get() : s.subject.get(), "sequence callback", callback);
       } else if (!forward && e.reached && u <= e.start) {

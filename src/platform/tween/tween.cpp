@@ -17,7 +17,7 @@ Tween make(TweenKind kind, Transform& target, float duration, Vec4 to) {
   return s.handle(i);
 }
 
-Tween make_value(Vec4 from, Vec4 to, float duration, std::function<void(Vec4)> setter) {
+Tween make_value(Vec4 from, Vec4 to, float duration, ValueSetter setter) {
   TweenSystem& s = sys();
   const std::uint32_t i = s.create(TweenKind::value, duration, nullptr);
   s.slot(i).from = from;
@@ -101,25 +101,25 @@ Tween Tween::shake_rotation(Transform& target, float duration, float strength_de
   return shake_rotation(target, duration, Vec3(strength_degrees), options);
 }
 
-Tween Tween::value(int from, int to, float duration, std::function<void(int)> setter) {
+Tween Tween::value(int from, int to, float duration, InlineFunction<void(int)> setter) {
   return make_value(Vec4(float(from)), Vec4(float(to)), duration, [f = std::move(setter)](Vec4 v) {
     if (f) f(int(std::lround(v.x)));
   });
 }
 
-Tween Tween::value(float from, float to, float duration, std::function<void(float)> setter) {
+Tween Tween::value(float from, float to, float duration, InlineFunction<void(float)> setter) {
   return make_value(Vec4(from), Vec4(to), duration, [f = std::move(setter)](Vec4 v) {
     if (f) f(v.x);
   });
 }
 
-Tween Tween::value(Vec3 from, Vec3 to, float duration, std::function<void(Vec3)> setter) {
+Tween Tween::value(Vec3 from, Vec3 to, float duration, InlineFunction<void(Vec3)> setter) {
   return make_value(Vec4(from, 0), Vec4(to, 0), duration, [f = std::move(setter)](Vec4 v) {
     if (f) f(Vec3(v));
   });
 }
 
-Tween Tween::value(Color from, Color to, float duration, std::function<void(Color)> setter) {
+Tween Tween::value(Color from, Color to, float duration, InlineFunction<void(Color)> setter) {
   return make_value(from, to, duration, [f = std::move(setter)](Vec4 v) {
     if (f) f(v);
   });
@@ -184,7 +184,7 @@ Tween Tween::set_link(const Component& owner) const {
   return *this;
 }
 
-Tween Tween::on_update(std::function<void()> callback) const {
+Tween Tween::on_update(InlineFunction<void()> callback) const {
   if (TweenSlot* s = sys().find(*this)) {
     s->has_update = bool(callback);
     sys().cold(index_).on_update = std::move(callback);
@@ -192,7 +192,7 @@ Tween Tween::on_update(std::function<void()> callback) const {
   return *this;
 }
 
-Tween Tween::on_complete(std::function<void()> callback) const {
+Tween Tween::on_complete(InlineFunction<void()> callback) const {
   if (sys().find(*this)) sys().cold(index_).on_complete = std::move(callback);
   return *this;
 }
@@ -260,12 +260,12 @@ Sequence Sequence::append_interval(float seconds) const {
   return *this;
 }
 
-Sequence Sequence::append_callback(std::function<void()> callback) const {
+Sequence Sequence::append_callback(InlineFunction<void()> callback) const {
   if (is_sequence(*this)) sys().add_callback(index_, sys().slot(index_).duration, std::move(callback));
   return *this;
 }
 
-Sequence Sequence::insert_callback(float at, std::function<void()> callback) const {
+Sequence Sequence::insert_callback(float at, InlineFunction<void()> callback) const {
   if (is_sequence(*this)) sys().add_callback(index_, std::max(0.0f, at), std::move(callback));
   return *this;
 }

@@ -28,9 +28,10 @@
 // - Shakes and jumps end exactly at their start (shakes) or goal (jumps). Shakes draw their
 //   path from the seeded tb::random when they start.
 #include <cstdint>
-#include <functional>
+
 
 #include "platform/math/math.h"
+#include "platform/scene/inline_function.h"
 #include "platform/scene/transform.h"
 
 namespace tb {
@@ -104,10 +105,10 @@ class Tween {
                               ShakeOptions options = {});
 
   // Values handed to a setter on every update (ints rounded to the nearest).
-  static Tween value(int from, int to, float duration, std::function<void(int)> setter);
-  static Tween value(float from, float to, float duration, std::function<void(float)> setter);
-  static Tween value(Vec3 from, Vec3 to, float duration, std::function<void(Vec3)> setter);
-  static Tween value(Color from, Color to, float duration, std::function<void(Color)> setter);
+  static Tween value(int from, int to, float duration, InlineFunction<void(int)> setter);
+  static Tween value(float from, float to, float duration, InlineFunction<void(float)> setter);
+  static Tween value(Vec3 from, Vec3 to, float duration, InlineFunction<void(Vec3)> setter);
+  static Tween value(Color from, Color to, float duration, InlineFunction<void(Color)> setter);
 
   static Sequence sequence();  // an empty timeline; see Sequence
 
@@ -125,8 +126,8 @@ class Tween {
   Tween set_auto_kill(bool auto_kill) const;
   Tween set_target(const void* target) const;       // key for kill_by_target (value tweens)
   Tween set_link(const Component& owner) const;     // dies silently with this component
-  Tween on_update(std::function<void()> callback) const;    // after each advance
-  Tween on_complete(std::function<void()> callback) const;  // once, after the last leg
+  Tween on_update(InlineFunction<void()> callback) const;    // after each advance
+  Tween on_complete(InlineFunction<void()> callback) const;  // once, after the last leg
 
   // Control.
   void pause() const;                        // holds where it is
@@ -159,8 +160,8 @@ class Sequence : public Tween {
   Sequence join(Tween tween) const;                        // with the last appended or inserted
   Sequence insert(float at, Tween tween) const;            // at a time from the start
   Sequence append_interval(float seconds) const;           // a pause at the end
-  Sequence append_callback(std::function<void()> callback) const;  // runs when reached
-  Sequence insert_callback(float at, std::function<void()> callback) const;
+  Sequence append_callback(InlineFunction<void()> callback) const;  // runs when reached
+  Sequence insert_callback(float at, InlineFunction<void()> callback) const;
 
  private:
   friend class Tween;

@@ -115,7 +115,7 @@ void TweenSystem::apply(std::uint32_t i, float e) {
   if (s.kind == TweenKind::value) {
     Vec4 v = mix(s.from, s.to, e);
     if (s.snapping) v = glm::round(v);
-    const std::function<void(Vec4)>& setter = cold_[i].setter;
+    const ValueSetter& setter = cold_[i].setter;
     if (setter) contain(s.link.get(), "tween value", [&] { setter(v); });
     return;
   }

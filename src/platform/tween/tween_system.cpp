@@ -6,6 +6,23 @@
 
 namespace tb {
 
+// Slots made ahead, with room for a shake's swings and a sequence's entries: a level's tweens
+// (hits, deaths, the outcome's texts) take them without allocating.
+TweenSystem::TweenSystem() {
+  constexpr std::uint32_t kSlots = 256;
+  slots_.reserve(2 * kSlots);
+  live_.reserve(2 * kSlots);
+  free_.reserve(2 * kSlots);
+  dead_.reserve(2 * kSlots);
+  for (std::uint32_t i = 1; i < kSlots; ++i) {
+    slots_.emplace_back();
+    cold_.emplace_back();
+    cold_.back().path.reserve(32);
+    cold_.back().entries.reserve(8);
+  }
+  for (std::uint32_t i = kSlots - 1; i >= 1; --i) free_.push_back(i);
+}
+
 TweenSystem& TweenSystem::get() {
   static TweenSystem* system = new TweenSystem();  // lives as long as the engine
   if (!system->registered_) {
@@ -48,8 +65,8 @@ TweenSlot* TweenSystem::find(const Tween& handle) {
   return &slots_[i];
 }
 
-void TweenSystem::call(std::uint32_t index, std::function<void()> TweenCold::*which, const char* hook) {
-  const std::function<void()>& fn = cold_[index].*which;
+void TweenSystem::call(std::uint32_t index, InlineFunction<void()> TweenCold::*which, const char* hook) {
+  const InlineFunction<void()>& fn = cold_[index].*which;
   if (!fn) return;
   const TweenSlot& s = slots_[index];
   const Component* owner = s.link ? s.link.get() : s.subject.get();
@@ -147,19 +164,23 @@ void TweenSystem::drop(std::uint32_t i) {
 
 void TweenSystem::collect() {
   for (std::uint32_t i : dead_) {
-    // The slot's next tween reuses the swing and entry storage.
-    std::vector<Vec3> path = std::move(cold_[i].path);
-    std::vector<SequenceEntry> entries = std::move(cold_[i].entries);
-    cold_[i] = TweenCold{};
-    path.clear();
-    entries.clear();
-    cold_[i].path = std::move(path);
-    cold_[i].entries = std::move(entries);
+    clear_cold(i);
     slots_[i].link.reset();
     slots_[i].subject.reset();
     free_.push_back(i);
   }
   dead_.clear();
+}
+
+void TweenSystem::clear_cold(std::uint32_t i) {
+  // The slot's next tween reuses the swing and entry storage.
+  std::vector<Vec3> path = std::move(cold_[i].path);
+  std::vector<SequenceEntry> entries = std::move(cold_[i].entries);
+  cold_[i] = TweenCold{};
+  path.clear();
+  entries.clear();
+  cold_[i].path = std::move(path);
+  cold_[i].entries = std::move(entries);
 }
 
 void TweenSystem::restart(std::uint32_t i) {
@@ -222,7 +243,7 @@ void TweenSystem::reset() {
     s.playing = false;
     s.link.reset();
     s.subject.reset();
-    cold_[i] = TweenCold{};
+    clear_cold(i);
     free_.push_back(i);
   }
   live_.clear();

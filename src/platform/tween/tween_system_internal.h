@@ -58,13 +58,16 @@ struct SequenceEntry {
   double span = 0;             // delay + all legs
   double local = -1;           // where the entry stands on its own time; -1 untouched
   bool reached = false;        // callbacks: fired on this pass
-  std::function<void()> callback;
+  InlineFunction<void()> callback;
 };
 
+// Holds a public setter (one of the value overloads) wrapped to take the four components.
+using ValueSetter = InlineFunction<void(Vec4), sizeof(InlineFunction<void(float)>) + 16>;
+
 struct TweenCold {
-  std::function<void(Vec4)> setter;
-  std::function<void()> on_update;
-  std::function<void()> on_complete;
+  ValueSetter setter;
+  InlineFunction<void()> on_update;
+  InlineFunction<void()> on_complete;
   Vec3 strength{0};
   ShakeOptions shake;
   std::vector<Vec3> path;      // shake swings, unit scale; the last one is zero
@@ -91,7 +94,7 @@ class TweenSystem final : public Subsystem {
   int kill_by_target(const void* target, bool complete);
   int active_count() const;
   void add_to_sequence(std::uint32_t sequence, double at, bool join, const Tween& tween);  // at < 0: the end
-  void add_callback(std::uint32_t sequence, double at, std::function<void()> callback);
+  void add_callback(std::uint32_t sequence, double at, InlineFunction<void()> callback);
 
   void advance(float dt, float unscaled_dt) override;
   void scene_closing(Scene& scene) override;
@@ -113,7 +116,9 @@ class TweenSystem final : public Subsystem {
   void sequence_move(std::uint32_t index, double u);  // walk the timeline to u
   void sequence_rewind(std::uint32_t index);
   void entry_goto(std::uint32_t sequence, std::size_t entry, double local, bool forward);
-  void call(std::uint32_t index, std::function<void()> TweenCold::*which, const char* hook);
+  void call(std::uint32_t index, InlineFunction<void()> TweenCold::*which, const char* hook);
+  TweenSystem();
+  void clear_cold(std::uint32_t index);             // empty, keeping its storage
   void drop(std::uint32_t index);                   // dead now, recycled after the phase
   void collect();
   void compact();                                   // drop dead and nested tweens from live_
