@@ -21,6 +21,7 @@ audio::VoiceParams params_of(const AudioSource& s) {
 
 class AudioSystem : public Subsystem {
  public:
+  AudioSystem() { playing.reserve(64); }
   struct Playing {
     Ref<AudioSource> source;
     int voice;

@@ -70,7 +70,8 @@ std::size_t ParticleEffect::room() const {
   return std::min(kMaxParticles, std::size_t(std::max(0, count)) * b);
 }
 
-void ParticleEffect::reserve() { particles_.reserve(room()); }
+// Twice a play: a reused effect plays again while the last play's particles still fly.
+void ParticleEffect::reserve() { particles_.reserve(std::min(kMaxParticles, 2 * room())); }
 
 void ParticleEffect::play() {
   // Room for the play at once, rather than growing a burst at a time.

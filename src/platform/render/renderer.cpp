@@ -9,6 +9,10 @@ namespace tb {
 namespace {
 
 struct Registry {
+  Registry() {  // room for a level's worth, so that enabling one in play does not grow a list
+    renderers.reserve(512);
+    effects.reserve(64);
+  }
   std::vector<Renderer*> renderers;
   std::vector<Camera*> cameras;
   std::vector<Light*> lights;

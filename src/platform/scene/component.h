@@ -6,6 +6,7 @@
 // on_trigger_enter / on_collision_enter whether or not the component is enabled.
 // Notes: a component lives until its object is destroyed or it is removed; Ref<T> to it turns
 //        empty at that moment. Faults thrown by a hook are contained by the runtime.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -95,7 +96,7 @@ T* component_cast(Component* c) {
       return known[std::size_t(i)] == 1 ? static_cast<T*>(c) : nullptr;
     T* t = dynamic_cast<T*>(c);
     if (i >= 0) {
-      if (known.size() <= std::size_t(i)) known.resize(std::size_t(i) + 1, 0);
+      if (known.size() <= std::size_t(i)) known.resize(std::max<std::size_t>(std::size_t(i) + 1, 512), 0);
       known[std::size_t(i)] = t ? 1 : 2;
     }
     return t;

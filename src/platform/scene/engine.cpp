@@ -20,6 +20,7 @@ Engine::Engine() : timers_(std::make_unique<Timers>()), routines_(std::make_uniq
   // Effects and notes end on these every few frames of play; room for them up front.
   delayed_.reserve(64);
   due_delayed_.reserve(64);
+  physics_scratch_.reserve(256);
 }
 Engine::~Engine() = default;
 
@@ -129,6 +130,7 @@ void Engine::run_physics() {
       Scene& scene = *scene_;
       if (scene.hook_lists_dirty_ || scene.live_order_dirty_) Lifecycle::sort_live(scene);
       std::vector<Component*>& list = physics_scratch_;
+      if (list.capacity() < scene.hook_lists_[2].size()) list.reserve(scene.hook_lists_[2].capacity());
       list = scene.hook_lists_[2];
       for (std::size_t i = 0; i < list.size(); ++i) {
         Component* comp = list[i];

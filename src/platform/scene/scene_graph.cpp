@@ -153,6 +153,8 @@ void Lifecycle::sort_live(Scene& scene) {
   if (scene.hook_lists_dirty_) {
     const unsigned bits[3] = {kHookUpdate, kHookLateUpdate, kHookPhysicsStep};
     for (int k = 0; k < 3; ++k) {
+      // Room for every live component, so that what play adds later rarely grows a list.
+      if (scene.hook_lists_[k].capacity() < list.size()) scene.hook_lists_[k].reserve(2 * list.size());
       scene.hook_lists_[k].clear();
       for (Component* c : list)
         if (c->type_->hooks & bits[k]) scene.hook_lists_[k].push_back(c);
