@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/headless/driver.h"
 #include "platform/physics/physics.h"
@@ -60,6 +64,60 @@ class PhysicsTest : public ::testing::Test {
   }
   static Recorder& rec(SceneObject& o) { return *o.get_component<Recorder>(); }
   SceneObject& floor() { return make("Floor", {{0, -0.5f, 0}, {20, 1, 20}}); }
+
+  // Seven bones jointed as the game's figures are, standing at the origin: hips, spine, head,
+  // arms, legs (in that order).
+  std::vector<Rigidbody*> figure(bool kinematic) {
+    struct Bone {
+      const char* name;
+      int parent;  // index, -1: the hips
+      Vec3 at, box_center, box_size;
+      float mass;
+      bool hinge;
+      Vec3 axis;
+      float swing, twist;
+    };
+    const Bone bones[] = {
+        {"Hips", -1, {0, 0.82f, 0}, {0, -0.04f, 0}, {0.63f, 0.22f, 0.38f}, 3, false, {}, 0, 0},
+        {"Spine", 0, {0, 0.02f, 0}, {0, 0.34f, 0}, {0.7f, 0.64f, 0.4f}, 3, false, {0, 1, 0}, 30, 20},
+        {"Head", 1, {0, 0.66f, 0}, {0, 0.27f, 0}, {0.3f, 0.3f, 0.3f}, 1, false, {0, 1, 0}, 40, 30},
+        {"ArmL", 1, {-0.45f, 0.58f, 0}, {0, -0.3f, 0}, {0.2f, 0.6f, 0.2f}, 0.8f, false, {0, -1, 0}, 70, 30},
+        {"ArmR", 1, {0.45f, 0.58f, 0}, {0, -0.3f, 0}, {0.2f, 0.6f, 0.2f}, 0.8f, false, {0, -1, 0}, 70, 30},
+        {"LegL", 0, {-0.17f, 0, 0}, {0, -0.4f, 0}, {0.24f, 0.8f, 0.24f}, 1.2f, true, {1, 0, 0}, 0, 0},
+        {"LegR", 0, {0.17f, 0, 0}, {0, -0.4f, 0}, {0.24f, 0.8f, 0.24f}, 1.2f, true, {1, 0, 0}, 0, 0},
+    };
+    std::vector<SceneObject*> made;
+    std::vector<Rigidbody*> bodies;
+    for (const Bone& b : bones) {
+      SceneObject& o = scene->create_object(b.name, b.parent < 0 ? nullptr : made[std::size_t(b.parent)]);
+      o.transform().set_local_position(b.at);
+      auto& rb = o.add_component<Rigidbody>();
+      rb.mass = b.mass;
+      rb.angular_drag = 0.5f;
+      rb.is_kinematic = kinematic;
+      auto& box = o.add_component<BoxCollider>();
+      box.center = b.box_center;
+      box.size = b.box_size;
+      o.add_component<Recorder>();
+      if (b.parent >= 0 && b.hinge) {
+        auto& j = o.add_component<HingeJoint>();
+        j.connected_body = bodies[std::size_t(b.parent)];
+        j.axis = b.axis;
+        j.use_limits = true;
+        j.min_angle = -90;
+        j.max_angle = 20;
+      } else if (b.parent >= 0) {
+        auto& j = o.add_component<ConeTwistJoint>();
+        j.connected_body = bodies[std::size_t(b.parent)];
+        j.axis = b.axis;
+        j.swing_span1 = j.swing_span2 = b.swing;
+        j.twist_span = b.twist;
+      }
+      made.push_back(&o);
+      bodies.push_back(&rb);
+    }
+    return bodies;
+  }
 
   Scene* scene = nullptr;
 };
@@ -506,52 +564,7 @@ TEST_F(PhysicsTest, RestingKinematicBodiesLetNeighboursSleepAndStillMeetWhatCome
 // ragdoll that never sleeps keeps the solver busy to the end of the level.
 TEST_F(PhysicsTest, AFigureShapedRagdollFallsAsleep) {
   floor();
-  struct Bone {
-    const char* name;
-    int parent;  // index, -1: the hips
-    Vec3 at, box_center, box_size;
-    float mass;
-    bool hinge;
-    Vec3 axis;
-    float swing, twist;
-  };
-  const Bone bones[] = {
-      {"Hips", -1, {0, 0.82f, 0}, {0, -0.04f, 0}, {0.63f, 0.22f, 0.38f}, 3, false, {}, 0, 0},
-      {"Spine", 0, {0, 0.02f, 0}, {0, 0.34f, 0}, {0.7f, 0.64f, 0.4f}, 3, false, {0, 1, 0}, 30, 20},
-      {"Head", 1, {0, 0.66f, 0}, {0, 0.27f, 0}, {0.3f, 0.3f, 0.3f}, 1, false, {0, 1, 0}, 40, 30},
-      {"ArmL", 1, {-0.45f, 0.58f, 0}, {0, -0.3f, 0}, {0.2f, 0.6f, 0.2f}, 0.8f, false, {0, -1, 0}, 70, 30},
-      {"ArmR", 1, {0.45f, 0.58f, 0}, {0, -0.3f, 0}, {0.2f, 0.6f, 0.2f}, 0.8f, false, {0, -1, 0}, 70, 30},
-      {"LegL", 0, {-0.17f, 0, 0}, {0, -0.4f, 0}, {0.24f, 0.8f, 0.24f}, 1.2f, true, {1, 0, 0}, 0, 0},
-      {"LegR", 0, {0.17f, 0, 0}, {0, -0.4f, 0}, {0.24f, 0.8f, 0.24f}, 1.2f, true, {1, 0, 0}, 0, 0},
-  };
-  std::vector<SceneObject*> made;
-  std::vector<Rigidbody*> bodies;
-  for (const Bone& b : bones) {
-    SceneObject& o = scene->create_object(b.name, b.parent < 0 ? nullptr : made[std::size_t(b.parent)]);
-    o.transform().set_local_position(b.at);
-    auto& rb = o.add_component<Rigidbody>();
-    rb.mass = b.mass;
-    rb.angular_drag = 0.5f;
-    auto& box = o.add_component<BoxCollider>();
-    box.center = b.box_center;
-    box.size = b.box_size;
-    if (b.parent >= 0 && b.hinge) {
-      auto& j = o.add_component<HingeJoint>();
-      j.connected_body = bodies[std::size_t(b.parent)];
-      j.axis = b.axis;
-      j.use_limits = true;
-      j.min_angle = -90;
-      j.max_angle = 20;
-    } else if (b.parent >= 0) {
-      auto& j = o.add_component<ConeTwistJoint>();
-      j.connected_body = bodies[std::size_t(b.parent)];
-      j.axis = b.axis;
-      j.swing_span1 = j.swing_span2 = b.swing;
-      j.twist_span = b.twist;
-    }
-    made.push_back(&o);
-    bodies.push_back(&rb);
-  }
+  const std::vector<Rigidbody*> bodies = figure(false);
   headless::step();
   bodies[0]->add_impulse(Vec3(0, 25, 30));  // struck: up and back
   float asleep_after = -1;
@@ -563,6 +576,67 @@ TEST_F(PhysicsTest, AFigureShapedRagdollFallsAsleep) {
   }
   EXPECT_GT(asleep_after, 0) << "still awake after 15 s";
   EXPECT_LT(asleep_after, 8);
+}
+
+// While its bones are kinematic a figure is one object to the simulation, yet rays and contacts
+// still name the bone struck, and its bones never touch each other; turned dynamic, the bones
+// stand on their own and their joints keep the frames of the rest pose, not of the pose at the
+// moment they turned.
+TEST_F(PhysicsTest, AKinematicFigureIsOneObjectThatTellsItsBonesApart) {
+  floor();
+  const std::vector<Rigidbody*> bones = figure(true);
+  auto bone = [&](const char* name) -> SceneObject& {
+    for (Rigidbody* b : bones)
+      if (b->object().name() == name) return b->object();
+    throw std::runtime_error(name);
+  };
+  headless::step_seconds(0.05f);
+  EXPECT_EQ(physics::stats().simulated, 2) << "the floor and the figure";
+  EXPECT_EQ(physics::stats().bodies, 7);
+
+  // Rays along +z at each bone's box; the left arm is then raised sideways, and the rays follow it.
+  struct Ray {
+    const char* bone;  // "" when nothing is hit
+    Vec3 from;
+  };
+  auto check = [](const Ray& r) {
+    SCOPED_TRACE(std::string(r.bone) + " at y " + std::to_string(r.from.y));
+    RaycastHit hit;
+    const bool hits = physics::raycast(r.from, {0, 0, 1}, 10, kAllLayers, hit);
+    ASSERT_EQ(hits, *r.bone != 0);
+    if (!hits) return;
+    EXPECT_EQ(hit.object()->name(), r.bone);
+    ASSERT_NE(hit.rigidbody, nullptr);
+    EXPECT_EQ(hit.rigidbody->object().name(), r.bone);
+  };
+  for (const Ray& r : {Ray{"Head", {0, 1.77f, -5}}, Ray{"Spine", {0, 1.2f, -5}}, Ray{"ArmL", {-0.45f, 1.1f, -5}},
+                       Ray{"LegR", {0.17f, 0.4f, -5}}})
+    check(r);
+  bone("ArmL").transform().set_local_rotation(math::angle_axis(-90, {0, 0, 1}));
+  for (const Ray& r : {Ray{"ArmL", {-0.75f, 1.42f, -5}}, Ray{"", {-0.45f, 1.1f, -5}}}) check(r);
+
+  SceneObject& drop = make("Drop", {{0, 2.5f, 0}, {0.2f, 0.2f, 0.2f}, Kind::dynamic});
+  headless::step_seconds(1);
+  EXPECT_EQ(rec(bone("Head")).collisions, std::vector<std::string>{"Drop"});
+  EXPECT_EQ(rec(drop).collisions.front(), "Head");
+  EXPECT_TRUE(rec(bone("Spine")).collisions.empty()) << "the arms lie against it, and the head's rider box";
+
+  for (Rigidbody* b : bones) {
+    b->is_kinematic = false;
+    b->use_gravity = false;
+  }
+  headless::step_seconds(0.05f);
+  EXPECT_EQ(physics::stats().simulated, 9) << "the floor, the drop and seven bones";
+  headless::step_seconds(2);
+  // The arm swings at most 70 degrees off the spine's axis in the rest frame; raised to 90 when it
+  // turned, its joint pulls it back.
+  const Vec3 arm = bone("ArmL").transform().rotation() * Vec3(0, -1, 0);
+  const Vec3 spine = bone("Spine").transform().rotation() * Vec3(0, -1, 0);
+  EXPECT_LT(glm::degrees(std::acos(std::clamp(glm::dot(arm, spine), -1.0f, 1.0f))), 80.0f);
+
+  for (Rigidbody* b : bones) b->is_kinematic = true;
+  headless::step_seconds(0.05f);
+  EXPECT_EQ(physics::stats().simulated, 3) << "one figure again";
 }
 
 TEST_F(PhysicsTest, NestedBodiesFallTogether) {

@@ -61,8 +61,14 @@ void Rigidbody::on_destroy() {
   slot_ = -1;
 }
 
+// A rider is outside the world, so the step does not measure it.
 Vec3 Rigidbody::velocity() const {
   btRigidBody* rb = rigid(*this);
+  if (rb && World::get().rides(slot_)) {
+    btVector3 linear, angular;
+    World::get().rider_motion(slot_, linear, angular);
+    return vec(linear);
+  }
   return rb ? vec(rb->getLinearVelocity()) : Vec3(0);
 }
 void Rigidbody::set_velocity(Vec3 v) {
@@ -74,6 +80,11 @@ void Rigidbody::set_velocity(Vec3 v) {
 }
 Vec3 Rigidbody::angular_velocity() const {
   btRigidBody* rb = rigid(*this);
+  if (rb && World::get().rides(slot_)) {
+    btVector3 linear, angular;
+    World::get().rider_motion(slot_, linear, angular);
+    return vec(angular);
+  }
   return rb ? vec(rb->getAngularVelocity()) : Vec3(0);
 }
 void Rigidbody::set_angular_velocity(Vec3 w) {

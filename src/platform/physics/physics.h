@@ -4,6 +4,9 @@
 //  - A BoxCollider belongs to the nearest Rigidbody on its object or an ancestor, else it is
 //    static. Several solid boxes under one body form one compound; a body's colliders collide
 //    with the layer of the body's object. Triggers never push anything.
+//  - A kinematic body below another kinematic body of the same layer (a figure's bones) moves
+//    with it as one object: such bodies never touch each other, and a dynamic body they push
+//    feels the motion of the topmost one only. Turned dynamic, a body stands on its own again.
 //  - A collider is in the world while it is enabled and its object is active in the hierarchy;
 //    a body while its object is active. Changes to flags, fields, layers and the hierarchy take
 //    effect at the next step. Queries see poses, activity, enabled flags, layers and the hierarchy

@@ -138,6 +138,7 @@ void World::reset() {
   touched_colliders_.clear();
   touched_bodies_.clear();
   stirred_statics_.clear();
+  stale_.clear();
   ++records_;
 }
 
@@ -214,6 +215,7 @@ int World::add_body(Rigidbody& c) {
   b = BodyRec{};
   b.comp = &c;
   b.object = &c.object();
+  b.host = slot;
   btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &empty_shape_);
   b.rb = std::make_unique<btRigidBody>(info);
   b.rb->setUserIndex(kBodyObject);
@@ -223,8 +225,8 @@ int World::add_body(Rigidbody& c) {
   const Pose p = world_pose(c.transform());
   b.rb->setWorldTransform(bt_transform(p.position, p.rotation));
   b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
-  b.step_start_pos = p.position;
-  b.step_start_rot = p.rotation;
+  b.step_start_pos = b.prev_start_pos = p.position;
+  b.step_start_rot = b.prev_start_rot = p.rotation;
   body_by_object_.emplace(b.object, slot);
   b.watch = watch(c.transform());
   watches_[std::size_t(b.watch)].body = slot;
@@ -243,9 +245,17 @@ void World::remove_body(int slot) {
       j.constraint.reset();
     }
   }
-  // Its colliders find their new owner (an ancestor's body, or none) at the next sync.
+  // Its colliders find their new owner (an ancestor's body, or none) at the next sync; its riders
+  // stand on their own until then.
   const std::vector<int> attached = b->attached;
   for (int ci : attached) remove_from_world(colliders_[ci]);
+  if (b->host != slot) dirty_shape(b->host);
+  for (int i = 0; i < int(bodies_.size()); ++i)
+    if (i != slot && bodies_[i].comp && bodies_[i].host == slot) {
+      bodies_[i].host = i;
+      dirty_shape(i);
+    }
+  std::erase(stale_, slot);
   if (b->in_world) world_->removeRigidBody(b->rb.get());
   auto it = body_by_object_.find(b->object);
   if (it != body_by_object_.end() && it->second == slot) body_by_object_.erase(it);
@@ -281,8 +291,11 @@ void World::remove_collider(int slot) {
   ++records_;
   const int owner = c->in_world ? c->body : -1;
   remove_from_world(*c);
-  // The body's shape points at this box: rebuild it before the box goes.
-  if (BodyRec* b = body(owner); b && b->shape_dirty) rebuild_body(owner);
+  // The body's shape (or its host's) points at this box: rebuild it before the box goes.
+  if (BodyRec* b = body(owner)) {
+    if (const int h = b->host; h != owner && bodies_[h].shape_dirty) rebuild_body(h);
+    if (b->shape_dirty) rebuild_body(owner);
+  }
   unwatch(c->watch, -1, slot);
   c->box.reset();
   c->comp = nullptr;
@@ -326,10 +339,7 @@ void World::remove_from_world(ColliderRec& c) {
   }
   if (BodyRec* b = body(c.body)) {
     std::erase(b->attached, int(&c - colliders_.data()));
-    if (!c.trigger) {
-      b->shape_dirty = true;
-      touch_body(c.body);
-    }
+    if (!c.trigger) dirty_shape(c.body);
   }
   if (c.box) retired_.push_back(std::move(c.box));  // a body shape may still point at it
   c.in_world = false;
@@ -370,9 +380,8 @@ int World::owner_body(const SceneObject& o, bool& active) const {
 }
 
 void World::sync_for_query() {
-  if (!unchanged()) return sync(false, last_dt_);
-  for (BodyRec& b : bodies_)
-    if (b.comp && b.in_world) apply_body_fields(b);
+  force_fields_ = true;
+  sync(false, last_dt_);
 }
 
 void World::sync_for_shapes() {
@@ -388,6 +397,10 @@ bool World::unchanged() const {
 void World::sync(bool before_step, float dt) {
   same_structure_ = generation::structure() == synced_structure_ && records_ == synced_records_;
   changed_ = false;
+  const bool every_body = !same_structure_ || before_step || force_fields_;
+  force_fields_ = false;
+  if (!same_structure_) order_write_back();
+  if (every_body) regroup();
   take_moved();
   if (same_structure_) {
     if (before_step)
@@ -401,14 +414,15 @@ void World::sync(bool before_step, float dt) {
   }
   // Bodies' fields are plain members too, and take effect at the step: a step walks every body,
   // a query only those that moved (what it sees is shapes and poses).
-  if (!same_structure_ || before_step) {
+  if (every_body) {
     for (int i = 0; i < int(bodies_.size()); ++i) sync_body(i, before_step, dt);
   } else {
     for (std::size_t k = 0; k < touched_bodies_.size(); ++k) sync_body(touched_bodies_[k], false, dt);
   }
   follow_transforms();
+  refresh_stale();
+  if (before_step) wake_kinematic();
   if (before_step || changed_ || !same_structure_) sync_joints();
-  if (!same_structure_) order_write_back();
   for (const int i : touched_colliders_) colliders_[std::size_t(i)].touched = false;
   for (const int i : touched_bodies_) bodies_[std::size_t(i)].touched = false;
   touched_colliders_.clear();
@@ -447,15 +461,19 @@ void World::follow(ColliderRec& c) {
         stirred_statics_.push_back(c.own.get());
       }
     }
-  } else if (BodyRec* b = body(c.body); b && b->compound && c.child >= 0 && !c.on_body) {
+  } else if (c.body >= 0 && c.child >= 0) {
+    const int h = host_of(c.body);
+    BodyRec& b = bodies_[std::size_t(h)];
+    if (!b.compound || (c.on_body && h == c.body)) return;
     // Rounding of the poses' round trips is no move.
     Vec3 p;
     Quat q;
-    place_in_body(*b, c, p, q);
+    place_in_body(b, c, p, q);
     if (!same(p, c.local_position, 1e-6f) || !same(q, c.local_rotation)) {
       c.local_position = p;
       c.local_rotation = q;
-      b->compound->updateChildTransform(c.child, bt_transform(p, q), true);
+      b.compound->updateChildTransform(c.child, bt_transform(p, q), false);
+      mark_stale(h);
     }
   }
 }
@@ -463,7 +481,7 @@ void World::follow(ColliderRec& c) {
 // Where a box sits in its body's frame, from the two poses: no matrix inverse, no matrix to
 // quaternion.
 void World::place_in_body(const BodyRec& b, const ColliderRec& c, Vec3& position, Quat& rotation) const {
-  if (c.on_body) {
+  if (c.on_body && &bodies_[std::size_t(c.body)] == &b) {
     position = c.pose.scale * c.center;
     rotation = Quat(1, 0, 0, 0);
     return;
@@ -508,10 +526,7 @@ void World::sync_collider(int i) {
   c.on_body = owner >= 0 && &comp.object() == bodies_[std::size_t(owner)].object;
   if (BodyRec* b = body(owner)) {
     b->attached.push_back(i);
-    if (!c.trigger) {
-      b->shape_dirty = true;
-      touch_body(owner);
-    }
+    if (!c.trigger) dirty_shape(owner);
   }
   if (c.trigger || owner < 0) rebuild_collider_object(c, i);
 }
@@ -566,16 +581,27 @@ void World::rebuild_body(int slot) {
   if (in_world) world_->removeRigidBody(&rb);
   b.in_world = false;
   b.solids.clear();
-  for (int ci : b.attached)
-    if (!colliders_[ci].trigger) b.solids.push_back(ci);
   b.compound.reset();
+  b.carries = false;
   btCollisionShape* shape = &empty_shape_;
+  if (b.host == slot) {
+    for (int ci : b.attached)
+      if (!colliders_[ci].trigger) b.solids.push_back(ci);
+    for (int i = 0; i < int(bodies_.size()); ++i) {
+      const BodyRec& r = bodies_[std::size_t(i)];
+      if (i == slot || !r.comp || r.host != slot) continue;
+      b.carries = true;
+      for (int ci : r.attached)
+        if (!colliders_[ci].trigger) b.solids.push_back(ci);
+    }
+  }
   if (b.solids.size() == 1 && &colliders_[b.solids[0]].comp->object() == b.object &&
       colliders_[b.solids[0]].center == Vec3(0)) {
     shape = colliders_[b.solids[0]].box.get();
     colliders_[b.solids[0]].child = 0;
   } else if (!b.solids.empty()) {
-    b.compound = std::make_unique<btCompoundShape>(true, int(b.solids.size()));
+    // A figure's few boxes move at every pose: testing them one by one beats keeping a tree of them.
+    b.compound = std::make_unique<btCompoundShape>(!b.carries, int(b.solids.size()));
     for (std::size_t k = 0; k < b.solids.size(); ++k) {
       ColliderRec& c = colliders_[b.solids[k]];
       place_in_body(b, c, c.local_position, c.local_rotation);  // boxes below follow once the body's pose is read
@@ -657,7 +683,6 @@ void World::sync_body(int i, bool before_step, float dt) {
   BodyRec& b = bodies_[std::size_t(i)];
   if (!b.comp) return;
   btRigidBody& rb = *b.rb;
-  if (!same_structure_) b.active = b.object->active_in_hierarchy();
   if (!b.active) {
     if (b.in_world) {
       world_->removeRigidBody(&rb);
@@ -677,10 +702,11 @@ void World::sync_body(int i, bool before_step, float dt) {
   const Pose p = b.pose;
   const bool was_in = b.in_world;
   const bool kinematic = b.comp->is_kinematic;
+  const bool rides = b.host != i;
   const bool check = pose_moved || !was_in || kinematic != b.was_kinematic;
   b.was_kinematic = kinematic;
   const btTransform t = check ? bt_transform(p.position, p.rotation) : btTransform();
-  if (!b.in_world) {
+  if (!b.in_world && !rides) {
     rb.setWorldTransform(t);
     rb.setInterpolationWorldTransform(t);
     world_->addRigidBody(&rb, group_of(b.layer), int(matrix[b.layer]));
@@ -689,8 +715,8 @@ void World::sync_body(int i, bool before_step, float dt) {
     b.stirred = true;
     b.written = p;
     b.has_written = true;
-    b.step_start_pos = p.position;
-    b.step_start_rot = p.rotation;
+    b.step_start_pos = b.prev_start_pos = p.position;
+    b.step_start_rot = b.prev_start_rot = p.rotation;
     changed_ = true;
   }
   const bool moved =
@@ -704,21 +730,14 @@ void World::sync_body(int i, bool before_step, float dt) {
       b.written = p;
       b.has_written = true;
     }
-    world_->updateSingleAabb(&rb);
+    if (rides)
+      bodies_[std::size_t(b.host)].stirred = true;  // its box moved in the host's compound
+    else if (b.carries)
+      mark_stale(i);  // once its riders' boxes have followed too
+    else if (b.in_world)
+      world_->updateSingleAabb(&rb);
   }
   if (!before_step) return;
-  // A kinematic body the step finds where the last one left it sleeps: Bullet keeps awake every
-  // body touching an awake kinematic one, so an idle one would keep a whole pile of debris busy.
-  if (kinematic) {
-    if (b.stirred) {
-      rb.activate(true);
-    } else if (rb.getActivationState() != ISLAND_SLEEPING) {
-      rb.forceActivationState(ISLAND_SLEEPING);
-      rb.setLinearVelocity(btVector3(0, 0, 0));
-      rb.setAngularVelocity(btVector3(0, 0, 0));
-    }
-    b.stirred = false;
-  }
   b.pre_velocity = kinematic ? (p.position - b.step_start_pos) / std::max(dt, 1e-6f) : vec(rb.getLinearVelocity());
   if ((b.flags & (1 << 8)) && glm::length(p.position - b.step_start_pos) > b.min_half) sweep_moved(b, p, i);
 }
@@ -769,39 +788,46 @@ void World::sync_joints() {
                                : static_cast<ConeTwistJoint&>(comp).connected_body.get();
     BodyRec* a = own ? body(own->slot_) : nullptr;
     BodyRec* bb = other ? body(other->slot_) : nullptr;
-    const bool want = active && a && a->in_world && (!other || (bb && bb->in_world));
     const int ia = a ? own->slot_ : -1, ib = bb ? other->slot_ : -1;
+    const auto rides = [&](const BodyRec* r, int slot) { return r && r->active && r->host != slot; };
+    const auto present = [&](const BodyRec* r, int slot) { return r && (r->in_world || rides(r, slot)); };
+    const bool met = active && present(a, ia) && (!other || present(bb, ib));
+    const bool want = active && a && a->in_world && (!other || (bb && bb->in_world));
     if (j.constraint && (!want || ia != j.body_a || ib != j.body_b)) {
       world_->removeConstraint(j.constraint.get());
       j.constraint.reset();
     }
+    if (!met || ia != j.framed_a || ib != j.framed_b) j.framed = false;
+    if (met && !j.framed) {
+      const Pose pa = world_pose(own->transform());
+      const Vec3 axis_local = j.hinge ? static_cast<HingeJoint&>(comp).axis : static_cast<ConeTwistJoint&>(comp).axis;
+      const Vec3 anchor = (j.hinge ? static_cast<HingeJoint&>(comp).anchor : static_cast<ConeTwistJoint&>(comp).anchor) * pa.scale;
+      const Vec3 axis = math::normalized(axis_local) == Vec3(0) ? math::kRight : math::normalized(axis_local);
+      // Frame in A: origin at the anchor, x along the axis; Bullet hinges turn about its z axis.
+      j.frame_a = bt_transform(anchor, Quat(math::kRight, axis));
+      if (j.hinge) j.frame_a = j.frame_a * btTransform(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI));
+      if (bb) j.frame_b = bb->rb->getWorldTransform().inverse() * (a->rb->getWorldTransform() * j.frame_a);
+      j.framed = true;
+      j.framed_a = ia;
+      j.framed_b = ib;
+    }
     if (!want || j.constraint) continue;
-    const Pose pa = world_pose(own->transform());
-    const Vec3 axis_local = j.hinge ? static_cast<HingeJoint&>(comp).axis : static_cast<ConeTwistJoint&>(comp).axis;
-    const Vec3 anchor = (j.hinge ? static_cast<HingeJoint&>(comp).anchor : static_cast<ConeTwistJoint&>(comp).anchor) * pa.scale;
-    const Vec3 axis = math::normalized(axis_local) == Vec3(0) ? math::kRight : math::normalized(axis_local);
-    // Frame in A: origin at the anchor, x along the axis.
-    const Quat frame_rot = Quat(math::kRight, axis);
-    const btTransform frame_a = bt_transform(anchor, frame_rot);
-    const btTransform world_frame = a->rb->getWorldTransform() * frame_a;
     if (j.hinge) {
       auto& h = static_cast<HingeJoint&>(comp);
       std::unique_ptr<btHingeConstraint> c;
-      // Bullet hinges turn about the frame's z axis.
-      const btTransform za = frame_a * btTransform(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI));
       if (bb)
-        c = std::make_unique<btHingeConstraint>(*a->rb, *bb->rb, za, bb->rb->getWorldTransform().inverse() * (a->rb->getWorldTransform() * za));
+        c = std::make_unique<btHingeConstraint>(*a->rb, *bb->rb, j.frame_a, j.frame_b);
       else
-        c = std::make_unique<btHingeConstraint>(*a->rb, za);
+        c = std::make_unique<btHingeConstraint>(*a->rb, j.frame_a);
       if (h.use_limits) c->setLimit(h.min_angle * math::kDegToRad, h.max_angle * math::kDegToRad);
       j.constraint = std::move(c);
     } else {
       auto& k = static_cast<ConeTwistJoint&>(comp);
       std::unique_ptr<btConeTwistConstraint> c;
       if (bb)
-        c = std::make_unique<btConeTwistConstraint>(*a->rb, *bb->rb, frame_a, bb->rb->getWorldTransform().inverse() * world_frame);
+        c = std::make_unique<btConeTwistConstraint>(*a->rb, *bb->rb, j.frame_a, j.frame_b);
       else
-        c = std::make_unique<btConeTwistConstraint>(*a->rb, frame_a);
+        c = std::make_unique<btConeTwistConstraint>(*a->rb, j.frame_a);
       c->setLimit(k.swing_span1 * math::kDegToRad, k.swing_span2 * math::kDegToRad, k.twist_span * math::kDegToRad);
       j.constraint = std::move(c);
     }
@@ -865,9 +891,11 @@ void World::write_back() {
   int in_world = 0;
   for (int slot : write_order_) {
     BodyRec& b = bodies_[slot];
-    if (!b.comp || !b.in_world) continue;
+    if (!b.comp || (!b.in_world && b.host == slot)) continue;  // riders count as in the world
     ++in_world;
     if (b.comp->is_kinematic) {  // the step leaves it where the sync put it
+      b.prev_start_pos = b.step_start_pos;
+      b.prev_start_rot = b.step_start_rot;
       b.step_start_pos = b.pose.position;
       b.step_start_rot = b.pose.rotation;
       continue;

@@ -67,6 +67,8 @@ struct BodyRec {
   Pose written;                   // what was written
   Vec3 step_start_pos{0};         // pose after the previous step, for sweeps
   Quat step_start_rot{1, 0, 0, 0};
+  Vec3 prev_start_pos{0};         // and after the one before (kinematic): a rider's motion
+  Quat prev_start_rot{1, 0, 0, 0};
   Vec3 pre_velocity{0};           // before this step, for relative velocities
   // Fields as applied to Bullet.
   float mass = -1, drag = -1, angular_drag = -1;
@@ -84,6 +86,12 @@ struct BodyRec {
   bool at_rest = false;           // its sleeping limits are lifted
   int watch = -1;                 // of its object's transform
   bool touched = false;           // listed for this sync
+  // A kinematic body below a kinematic body of its layer rides in that one's compound (a figure's
+  // bones in their root's): its own btRigidBody leaves the world until it turns dynamic.
+  int parent_body = -1;           // the body above its object, at the last change of structure
+  int host = -1;                  // whose compound holds its boxes: its own slot unless it rides
+  bool carries = false;           // its compound holds boxes of riders
+  bool stale = false;             // listed to have its compound's bounds and its box in the broadphase redone
 };
 
 struct JointRec {
@@ -93,6 +101,11 @@ struct JointRec {
   int body_a = -1, body_b = -1;   // bodies it was built between (-1 b: the world)
   Rigidbody* own = nullptr;       // the body on its object and its activity, at the last sync
   bool active = false;
+  // Frames are fixed when both bodies first meet (riding counts), so a figure's joints keep their
+  // rest frames however often its bones ride and split.
+  bool framed = false;
+  int framed_a = -1, framed_b = -1;
+  btTransform frame_a = btTransform::getIdentity(), frame_b = btTransform::getIdentity();
 };
 
 // A pair touching after a step; a, b are collider uids with a < b.
@@ -126,10 +139,12 @@ class World : public Subsystem {
   btDiscreteDynamicsWorld& bullet() { return *world_; }
   // Each sync visits what moved since the last one (the transforms' watch queue) and what changed
   // kind; only a change of structure or of the records walks everything.
-  void sync_for_query();   // before velocity and impulse calls: shapes, poses and body fields
+  void sync_for_query();   // before velocity and impulse calls: shapes, poses, body fields and riders
   void sync_for_shapes();  // before ray and overlap queries: body fields wait for the step
   // The collider a Bullet object (and compound child index) stands for; slot -1 when none.
   BoxCollider* resolve(const btCollisionObject* obj, int index, int& slot) const;
+  bool rides(int slot) const { return bodies_[std::size_t(slot)].host != slot; }
+  void rider_motion(int slot, btVector3& linear, btVector3& angular) const;  // its velocities
 
   // Subsystem.
   void physics_step(float dt) override;
@@ -150,6 +165,12 @@ class World : public Subsystem {
   void take_moved();              // the watch queue, as records touched
   void touch_collider(int slot);
   void touch_body(int slot);
+  void regroup();                 // who rides in whose compound
+  void dirty_shape(int slot);     // the body's shape, and its host's
+  int host_of(int slot) const { return bodies_[std::size_t(slot)].host; }
+  void mark_stale(int slot);
+  void refresh_stale();
+  void wake_kinematic();
   int watch(Transform& t);        // t's watch id, shared by its records
   void unwatch(int id, int body, int collider);
   void order_write_back();
@@ -197,6 +218,8 @@ class World : public Subsystem {
   std::vector<WatchRec> watches_;
   std::vector<int> free_watches_;
   std::vector<int> touched_colliders_, touched_bodies_;
+  std::vector<int> stale_;        // hosts whose boxes moved in their compound
+  bool force_fields_ = false;     // the next sync walks every body (velocity and impulse calls)
   std::vector<btCollisionObject*> stirred_statics_;  // statics moved since the last step, awake for it
   // The structure and the records the last sync saw; while both hold, owners and activity do too.
   std::uint64_t synced_structure_ = 0, synced_records_ = ~0ull;
