@@ -7,6 +7,7 @@
 
 #include "platform/anim/anim.h"
 #include "platform/headless/driver.h"
+#include "platform/render/render.h"
 #include "platform/scene/asset_registry.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/type_builder.h"
@@ -320,6 +321,48 @@ TEST_F(AnimTest, SwappingTheControllerStartsItsDefaultState) {
   headless::step(1, kFrame);
   EXPECT_FLOAT_EQ(arm_x(), 9);
   EXPECT_FALSE(a.get_bool("walk"));  // not a parameter of the new one
+}
+
+// Out of the main camera's view (behind it, or far along it) a figure is posed every fourth
+// frame, at the time it has reached then; its clock and events run every frame all the same.
+TEST_F(AnimTest, FiguresOutOfViewArePosedEveryFourthFrameOnTime) {
+  SceneObject& eye = engine().scene()->create_object("Eye");
+  eye.set_tag("MainCamera");
+  eye.add_component<Camera>();  // at the origin, looking along +z
+  figure->add_component<Receiver>();
+  Animator& a = animate(json::parse(R"({
+    "clips": {"walk": {"length": 10, "tracks": [{"joint": "Body/Arm", "position": [[0, 0, 0, 0], [10, 10, 0, 0]]}],
+                       "events": [{"time": 0.45, "method": "Done"}]}},
+    "layers": [{"name": "Base", "states": [{"name": "Walk", "clip": "walk"}]}]
+  })"));
+  struct Case {
+    const char* where;
+    Vec3 at;
+    bool every_frame;
+  };
+  const Case cases[] = {
+      {"in view", {0, 0, 10}, true},
+      {"behind the eye", {0, 0, -10}, false},
+      {"beside the screen", {30, 0, 5}, false},
+      {"far along the view", {0, 0, 60}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    figure->transform().set_position(c.at);
+    a.rebind();  // back to time 0
+    g_calls.clear();
+    int posed = 0;
+    float last = -1;
+    for (int f = 1; f <= 8; ++f) {
+      headless::step(1, kFrame);
+      if (arm_x() == last) continue;
+      ++posed;
+      last = arm_x();
+      EXPECT_NEAR(arm_x(), f * kFrame, 1e-4f) << "frame " << f;
+    }
+    EXPECT_EQ(posed, c.every_frame ? 8 : 2);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"Receiver:Done"}) << "at 0.45 s, posed or not";
+  }
 }
 
 TEST(AnimControllerParse, RefusesBadControllersWithThePlace) {

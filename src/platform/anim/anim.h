@@ -19,6 +19,9 @@
 //        A state entered by a transition starts at time 0; events of a layer fire whatever its weight.
 //        Rotation keys are Euler angles interpolated linearly (so a key pair can spin past 180).
 //        Controllers are shared, read-only once parsed; a std::shared_ptr keeps one alive.
+//        An animator whose object is off the main camera's screen or far from it is posed every
+//        fourth frame only (its clock, events and transitions run every frame): figures nobody
+//        sees cost little, and the choice follows from the scene, so a replay poses the same.
 // File: {"parameters": [{"name", "type": "bool"|"trigger", "default"}],
 //        "clips": {"name": {"length", "tracks": [{"joint", "position"|"rotation"|"scale": [[t, x, y, z]]}],
 //                           "events": [{"time", "method", "arg"}]}},
@@ -168,7 +171,9 @@ class Animator : public Component {
     int clip;
     int event;
   };
-  void evaluate(float dt, std::vector<PendingEvent>& events);  // advance, transition, pose
+  // Advance, transition, pose; unposed, the joints keep their last pose while time, events and
+  // transitions go on.
+  void evaluate(float dt, std::vector<PendingEvent>& events, bool pose = true);
 
  private:
   struct LayerRun {
@@ -210,6 +215,7 @@ class Animator : public Component {
   std::vector<Joint> joints_;
   std::vector<Pose> pose_;
   bool listed_ = false;
+  int unposed_frames_ = 0;  // frames left before an animator out of view is posed again
 };
 
 }  // namespace tb

@@ -4,6 +4,7 @@
 
 #include "platform/anim/anim.h"
 #include "platform/log/log.h"
+#include "platform/render/render.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/fault.h"
 #include "platform/scene/scene_object.h"
@@ -17,6 +18,24 @@ TB_COMPONENT(Animator) {
   t.field("controller", &Animator::controller);
   t.field("speed", &Animator::speed);
 }
+
+namespace {
+
+constexpr float kFarFromView = 40;   // world units from the main camera
+constexpr float kViewMargin = 0.5f;  // beyond the screen's edges, in half screens
+constexpr int kUnposedFrames = 3;    // between poses out of view
+
+// On screen (or nearly) and not far: its poses can be seen.
+bool in_view(const Mat4& view_projection, Vec3 eye, Vec3 at) {
+  const Vec3 d = at - eye;
+  if (glm::dot(d, d) > kFarFromView * kFarFromView) return false;
+  const glm::vec4 clip = view_projection * glm::vec4(at, 1.0f);
+  if (clip.w <= 0) return glm::dot(d, d) < 4.0f;  // behind the eye, unless beside it
+  const float edge = (1 + kViewMargin) * clip.w;
+  return std::abs(clip.x) <= edge && std::abs(clip.y) <= edge;
+}
+
+}  // namespace
 
 // Evaluates every enabled animator in the animate phase, then hands out the events they crossed.
 class AnimationSystem : public Subsystem {
@@ -38,6 +57,9 @@ class AnimationSystem : public Subsystem {
 
   void animate(float dt) override {
     pending_.clear();
+    const Camera* camera = Camera::main();
+    const Mat4 view_projection = camera ? camera->view_projection() : Mat4(1);
+    const Vec3 eye = camera ? camera->transform().position() : Vec3(0);
     for (std::size_t i = 0; i < animators_.size();) {
       Animator* a = animators_[i].get();
       if (!a || !a->is_active_and_enabled()) {
@@ -47,7 +69,14 @@ class AnimationSystem : public Subsystem {
         continue;
       }
       scratch_.clear();
-      contain(a, "animate", [&] { a->evaluate(dt, scratch_); });
+      bool pose = true;
+      if (camera && !in_view(view_projection, eye, a->transform().position())) {
+        pose = a->unposed_frames_ == 0;
+        a->unposed_frames_ = pose ? kUnposedFrames : a->unposed_frames_ - 1;
+      } else {
+        a->unposed_frames_ = 0;
+      }
+      contain(a, "animate", [&] { a->evaluate(dt, scratch_, pose); });
       stable_sort_small(scratch_.begin(), scratch_.end(),
                         [](const Animator::PendingEvent& x, const Animator::PendingEvent& y) { return x.at < y.at; });
       for (const Animator::PendingEvent& e : scratch_) pending_.push_back({animators_[i], a->keep_, e});
@@ -346,13 +375,14 @@ void Animator::gather(int layer, const LayerRun& run, double prev, double now, f
     }
 }
 
-void Animator::evaluate(float dt, std::vector<PendingEvent>& events) {
+void Animator::evaluate(float dt, std::vector<PendingEvent>& events, bool pose) {
   ensure_bound();
   if (!bound_) return;
   const AnimatorController& c = *bound_;
   const float step_scale = std::max(0.0f, speed);
-  for (std::size_t j = 0; j < joints_.size(); ++j)
-    pose_[j] = Pose{joints_[j].rest_position, joints_[j].rest_rotation, joints_[j].rest_scale};
+  if (pose)
+    for (std::size_t j = 0; j < joints_.size(); ++j)
+      pose_[j] = Pose{joints_[j].rest_position, joints_[j].rest_rotation, joints_[j].rest_scale};
 
   for (std::size_t li = 0; li < layers_.size(); ++li) {
     const int layer = int(li);
@@ -389,6 +419,7 @@ void Animator::evaluate(float dt, std::vector<PendingEvent>& events) {
       }
     }
 
+    if (!pose) continue;
     if (run.from_state >= 0) {
       apply_state(layer, run.from_state, run.from_time, run.weight);
       apply_state(layer, run.state, run.time, run.weight * std::min(1.0f, run.fade / run.fade_duration));
@@ -397,7 +428,7 @@ void Animator::evaluate(float dt, std::vector<PendingEvent>& events) {
     }
   }
 
-  for (std::size_t j = 0; j < joints_.size(); ++j) {
+  for (std::size_t j = 0; pose && j < joints_.size(); ++j) {
     Transform* t = joints_[j].transform.get();
     if (!t) continue;
     const std::uint8_t keyed = c.joint_properties[j];

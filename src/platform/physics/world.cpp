@@ -417,7 +417,9 @@ void World::sync(bool before_step, float dt) {
   if (every_body) {
     for (int i = 0; i < int(bodies_.size()); ++i) sync_body(i, before_step, dt);
   } else {
-    for (std::size_t k = 0; k < touched_bodies_.size(); ++k) sync_body(touched_bodies_[k], false, dt);
+    for (std::size_t k = 0; k < touched_bodies_.size(); ++k)  // a rebuild may touch more
+      if (const int slot = touched_bodies_[k]; !rides(slot) || bodies_[std::size_t(slot)].shape_dirty)
+        sync_body(slot, false, dt);
   }
   follow_transforms();
   refresh_stale();
@@ -691,9 +693,18 @@ void World::sync_body(int i, bool before_step, float dt) {
     }
     return;
   }
+  const bool rides = b.host != i;
+  // Unmoved and of the same kind: only its fields can have changed.
+  if (same_structure_ && !b.touched && !rides && b.in_world && !b.shape_dirty &&
+      b.comp->is_kinematic == b.was_kinematic) {
+    apply_body_fields(b);
+    if (before_step) step_start(b, i, dt);
+    return;
+  }
   // The pose first: a rebuilt compound places its boxes, and so its inertia, in the body's frame.
-  const bool pose_moved =
-      (b.touched || !same_structure_) && read_pose(b.object->transform(), b.pose, b.stamp, b.read);
+  // A rider is visited by the step only (queries see its boxes), so it reads its pose itself.
+  const bool pose_moved = (b.touched || !same_structure_ || rides || !b.in_world) &&
+                          read_pose(b.object->transform(), b.pose, b.stamp, b.read);
   if (b.shape_dirty) {
     rebuild_body(i);
     changed_ = true;
@@ -702,7 +713,6 @@ void World::sync_body(int i, bool before_step, float dt) {
   const Pose p = b.pose;
   const bool was_in = b.in_world;
   const bool kinematic = b.comp->is_kinematic;
-  const bool rides = b.host != i;
   const bool check = pose_moved || !was_in || kinematic != b.was_kinematic;
   b.was_kinematic = kinematic;
   const btTransform t = check ? bt_transform(p.position, p.rotation) : btTransform();
@@ -737,9 +747,13 @@ void World::sync_body(int i, bool before_step, float dt) {
     else if (b.in_world)
       world_->updateSingleAabb(&rb);
   }
-  if (!before_step) return;
-  b.pre_velocity = kinematic ? (p.position - b.step_start_pos) / std::max(dt, 1e-6f) : vec(rb.getLinearVelocity());
-  if ((b.flags & (1 << 8)) && glm::length(p.position - b.step_start_pos) > b.min_half) sweep_moved(b, p, i);
+  if (before_step) step_start(b, i, dt);
+}
+
+void World::step_start(BodyRec& b, int slot, float dt) {
+  const Vec3 p = b.pose.position;
+  b.pre_velocity = b.comp->is_kinematic ? (p - b.step_start_pos) / std::max(dt, 1e-6f) : vec(b.rb->getLinearVelocity());
+  if ((b.flags & (1 << 8)) && glm::length(p - b.step_start_pos) > b.min_half) sweep_moved(b, b.pose, slot);
 }
 
 // A body moved by code a long way since the last step: the first solid on the way is a contact.

@@ -176,6 +176,7 @@ class World : public Subsystem {
   void order_write_back();
   void sync_collider(int slot);
   void sync_body(int slot, bool before_step, float dt);
+  void step_start(BodyRec& b, int slot, float dt);  // velocity before the step, sweeps
   void sync_joints();
   void follow(ColliderRec& c);
   void place_in_body(const BodyRec& b, const ColliderRec& c, Vec3& position, Quat& rotation) const;
