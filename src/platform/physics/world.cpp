@@ -694,12 +694,19 @@ void World::sync_body(int i, bool before_step, float dt) {
     return;
   }
   const bool rides = b.host != i;
-  // Unmoved and of the same kind: only its fields can have changed.
-  if (same_structure_ && !b.touched && !rides && b.in_world && !b.shape_dirty &&
-      b.comp->is_kinematic == b.was_kinematic) {
-    apply_body_fields(b);
-    if (before_step) step_start(b, i, dt);
-    return;
+  if (same_structure_ && !b.shape_dirty) {
+    // Unmoved and of the same kind: only its fields can have changed.
+    if (!b.touched && !rides && b.in_world && b.comp->is_kinematic == b.was_kinematic) {
+      apply_body_fields(b);
+      if (before_step) step_start(b, i, dt);
+      return;
+    }
+    // An unmoved rider: its fields wait until it stands on its own (what decides riding is read
+    // by regroup itself).
+    if (rides && b.read && b.object->transform().stamp() == b.stamp) {
+      if (before_step) step_start(b, i, dt);
+      return;
+    }
   }
   // The pose first: a rebuilt compound places its boxes, and so its inertia, in the body's frame.
   // A rider is visited by the step only (queries see its boxes), so it reads its pose itself.
