@@ -590,8 +590,9 @@ TEST_F(PhysicsTest, AKinematicFigureIsOneObjectThatTellsItsBonesApart) {
       if (b->object().name() == name) return b->object();
     throw std::runtime_error(name);
   };
+  SceneObject& grip = make("Grip", {{0.45f, 1.2f, 0}, {0.3f, 0.3f, 0.3f}, Kind::none, true}, &bone("ArmR"));
   headless::step_seconds(0.05f);
-  EXPECT_EQ(physics::stats().simulated, 2) << "the floor and the figure";
+  EXPECT_EQ(physics::stats().simulated, 3) << "the floor, the figure and the trigger in its hand";
   EXPECT_EQ(physics::stats().bodies, 7);
 
   // Rays along +z at each bone's box; the left arm is then raised sideways, and the rays follow it.
@@ -620,13 +621,14 @@ TEST_F(PhysicsTest, AKinematicFigureIsOneObjectThatTellsItsBonesApart) {
   EXPECT_EQ(rec(bone("Head")).collisions, std::vector<std::string>{"Drop"});
   EXPECT_EQ(rec(drop).collisions.front(), "Head");
   EXPECT_TRUE(rec(bone("Spine")).collisions.empty()) << "the arms lie against it, and the head's rider box";
+  EXPECT_TRUE(rec(grip).triggers.empty()) << "the hand's trigger against its own arm and the spine";
 
   for (Rigidbody* b : bones) {
     b->is_kinematic = false;
     b->use_gravity = false;
   }
   headless::step_seconds(0.05f);
-  EXPECT_EQ(physics::stats().simulated, 9) << "the floor, the drop and seven bones";
+  EXPECT_EQ(physics::stats().simulated, 10) << "the floor, the drop, the trigger and seven bones";
   headless::step_seconds(2);
   // The arm swings at most 70 degrees off the spine's axis in the rest frame; raised to 90 when it
   // turned, its joint pulls it back.
@@ -636,7 +638,7 @@ TEST_F(PhysicsTest, AKinematicFigureIsOneObjectThatTellsItsBonesApart) {
 
   for (Rigidbody* b : bones) b->is_kinematic = true;
   headless::step_seconds(0.05f);
-  EXPECT_EQ(physics::stats().simulated, 3) << "one figure again";
+  EXPECT_EQ(physics::stats().simulated, 4) << "one figure again";
 }
 
 TEST_F(PhysicsTest, NestedBodiesFallTogether) {

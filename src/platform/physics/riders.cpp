@@ -45,6 +45,15 @@ void World::regroup() {
     }
     b.host = host;
     dirty_shape(i);
+    // Its triggers stand apart from the figure it now belongs to: new pairs under the new owner.
+    for (const int ci : b.attached)
+      if (ColliderRec& t = colliders_[std::size_t(ci)]; t.own) {
+        t.own->setUserIndex3(host);
+        if (t.own_in_world) {
+          world_->removeCollisionObject(t.own.get());
+          world_->addCollisionObject(t.own.get(), int(1u << (t.layer & 31)), int(matrix[t.layer]));
+        }
+      }
     if (host != i) {
       dirty_shape(host);
       if (b.in_world) {

@@ -539,7 +539,7 @@ void World::rebuild_collider_object(ColliderRec& c, int slot) {
   o.setCollisionShape(c.box.get());
   o.setUserIndex(kColliderObject);
   o.setUserIndex2(slot);
-  o.setUserIndex3(c.body);
+  o.setUserIndex3(c.body >= 0 ? host_of(c.body) : -1);  // a trigger on a figure's bone meets none of the figure
   int flags = c.body >= 0 ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   o.setCollisionFlags(flags);
