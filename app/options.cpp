@@ -28,6 +28,7 @@ const char* usage() {
          "  --screenshot FILE         render (default 120 frames), write the last frame as PNG, exit\n"
          "  --screenshot-on TEXT[@N]  with --screenshot: the shot is N frames after a log line holding TEXT\n"
          "  --no-vsync                do not wait for the display; frames are capped at 60 per second\n"
+         "  --pass-times              in a window: time each drawing pass (slower) and print the sums at exit\n"
          "  --state-out FILE          write the game state as JSON at exit\n"
          "  --press NAME@FRAME        click the named button at that frame (repeatable)\n"
          "  --record FILE             record every frame's input as JSON lines\n"
@@ -88,6 +89,7 @@ Options parse(int argc, char** argv, std::string& error) {
     }
     else if (arg == "--state-out") { if (!value(o.state_out)) return o; }
     else if (arg == "--no-vsync") o.no_vsync = true;
+    else if (arg == "--pass-times") o.pass_times = true;
     else if (arg == "--press") {
       if (!value(v)) return o;
       const auto at = v.rfind('@');

@@ -26,6 +26,7 @@ struct Options {
   std::string shot_on;                      // ... or of the frame a log line holding this shows up
   long long shot_delay = 0;                 // frames after that line
   bool no_vsync = false;                    // frames capped at 60 per second instead
+  bool pass_times = false;                  // in a window: time each drawing pass, print them at exit
   std::string state_out;                    // JSON state at exit
   std::vector<Press> presses;
   std::string record;                       // input recording (JSON lines)

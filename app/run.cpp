@@ -104,6 +104,7 @@ int run_windowed(const Options& o, bot::Autoplay* player) {
   const bool fixed = shooting || !o.presses.empty() || !o.record.empty() || !o.replay.empty();
   DesktopOptions d;
   d.vsync = !o.no_vsync;
+  d.pass_times = o.pass_times;
   if (shooting) d.max_fps = 0;
   // Nobody watches a run the bot or a recording drives, so it goes on while the window is away.
   d.pause_when_away = !player && o.replay.empty() && !shooting;
@@ -169,6 +170,7 @@ int run_windowed(const Options& o, bot::Autoplay* player) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     log_print(bot::summary_line(player->summary(), wall));
   }
+  if (o.pass_times) log_print(host->pass_report());
   if (shooting && !shot && !host->screenshot(o.screenshot)) {
     log_error("cannot write the screenshot " + o.screenshot);
     return 1;

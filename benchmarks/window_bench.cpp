@@ -23,6 +23,7 @@ struct Run {
   long long frames = 0;
   double wall = 0;  // the program's own count, from its summary line
   double cpu = 0;   // user and system seconds of the program and its threads
+  std::string passes;  // with timed passes, the `passes:` line
   std::string error;
 };
 
@@ -46,7 +47,7 @@ cpu_set_t four_cores() {
   return four;
 }
 
-Run play(long long frames) {
+Run play(long long frames, bool timed = false) {
   Run r;
   std::string tmpl = (std::filesystem::temp_directory_path() / "tb_window_bench_XXXXXX").string();
   if (!mkdtemp(tmpl.data())) {
@@ -70,7 +71,8 @@ Run play(long long frames) {
     sched_setaffinity(0, sizeof cores, &cores);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     execl(TB_THROWBACK_BIN, TB_THROWBACK_BIN, "--autoplay", "--levels", "1", "--frames", n.c_str(), "--screenshot",
-          shot.c_str(), "--content", TB_SOURCE_DIR "/content", "--data-dir", tmpl.c_str(), static_cast<char*>(nullptr));
+          shot.c_str(), "--content", TB_SOURCE_DIR "/content", "--data-dir", tmpl.c_str(),
+          timed ? "--pass-times" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -95,6 +97,8 @@ Run play(long long frames) {
   }
   r.frames = std::atoll(text.c_str() + f + 7);
   r.wall = std::atof(text.c_str() + w + 13);
+  if (const std::size_t p = text.rfind("passes: "); p != std::string::npos)
+    r.passes = text.substr(p, text.find('\n', p) - p);
   r.ok = true;
   return r;
 }
@@ -124,6 +128,43 @@ void BM_WindowedSoftwareFps(benchmark::State& state) {
   state.counters["cpu_ms_per_frame"] = cpu / double(frames) * 1e3;  // all threads, all four cores
 }
 BENCHMARK(BM_WindowedSoftwareFps)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The value after `key=` in a `passes:` line, 0 when absent.
+double field(const std::string& line, const std::string& key) {
+  const std::size_t at = line.find(" " + key + "=");
+  return at == std::string::npos ? 0 : std::atof(line.c_str() + at + key.size() + 2);
+}
+
+// Where the frame goes, pass by pass, over the same frames of play as above: each counter is
+// milliseconds per frame. Each pass waits for the GPU before the next starts, so these sum to
+// more than an untimed frame (the GPU no longer overlaps the CPU).
+void BM_WindowedSoftwarePasses(benchmark::State& state) {
+  if (!getenv("DISPLAY")) {
+    state.SkipWithError("no display");
+    return;
+  }
+  constexpr long long kShort = 480, kLong = 840;
+  static const char* passes[] = {"game", "collect", "shadow", "sky", "opaque", "blended", "particles",
+                                 "dof",  "blur",    "final",  "ui",  "show",   "swap"};
+  for (auto _ : state) {
+    const Run a = play(kShort, true), b = play(kLong, true);
+    if (!a.ok || !b.ok || a.passes.empty() || b.passes.empty()) {
+      state.SkipWithError(!a.ok || !b.ok ? (a.ok ? b : a).error.c_str() : "no passes line");
+      return;
+    }
+    const double frames = field(b.passes, "frames") - field(a.passes, "frames");
+    double total = 0;
+    for (const char* p : passes) {
+      const std::string key = std::string(p) + "_ms";
+      const double ms = (field(b.passes, key) - field(a.passes, key)) / frames;
+      state.counters[key] = ms;
+      total += ms;
+    }
+    state.counters["total_ms"] = total;
+    state.SetIterationTime(total * 1e-3);
+  }
+}
+BENCHMARK(BM_WindowedSoftwarePasses)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 #endif

@@ -14,6 +14,7 @@ out vec3 v_world;
 flat out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_shadow_pos;
+invariant gl_Position;  // equal to the depth pass's
 void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
   vec4 world = model * vec4(a_position, 1.0);
@@ -41,7 +42,7 @@ uniform float u_lit;              // 0 draws the albedo as it is
 uniform vec3 u_light_dir;         // towards the light
 uniform vec3 u_light_color;       // colour times intensity
 uniform float u_shadow_strength;  // 0 when nothing casts
-uniform vec2 u_shadow_texel;
+uniform vec2 u_shadow_reach;     // how far the soft edge spreads, in shadow-map uv
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_equator;
 uniform vec3 u_ambient_ground;
@@ -53,8 +54,8 @@ uniform vec4 u_fog;               // mode (-1 off, 0 linear, 1 exp, 2 exp2), den
 uniform vec3 u_fog_color;
 layout(location = 0) out vec4 o_color;
 
-const vec2 kTaps[8] = vec2[8](vec2(-0.94, -0.40), vec2(0.95, -0.77), vec2(-0.09, -0.93), vec2(0.34, 0.29),
-                              vec2(-0.92, 0.46), vec2(-0.38, -0.01), vec2(0.54, 0.86), vec2(0.16, -0.21));
+// Each tap is already a filtered 2x2 comparison; four on a rotated square soften the edge.
+const vec2 kTaps[4] = vec2[4](vec2(-0.35, -0.85), vec2(0.85, -0.35), vec2(0.35, 0.85), vec2(-0.85, 0.35));
 
 float fog_factor(float d) {
   if (u_fog.x < -0.5) return 1.0;
@@ -71,8 +72,8 @@ float light_visible(vec3 n) {
   float slope = 1.0 - clamp(dot(n, u_light_dir), 0.0, 1.0);
   float bias = 0.0008 + 0.0025 * slope;
   float lit = 0.0;
-  for (int i = 0; i < 8; ++i) lit += texture(u_shadow_map, vec3(p.xy + kTaps[i] * u_shadow_texel * 1.7, p.z - bias));
-  return mix(1.0, lit / 8.0, u_shadow_strength);
+  for (int i = 0; i < 4; ++i) lit += texture(u_shadow_map, vec3(p.xy + kTaps[i] * u_shadow_reach, p.z - bias));
+  return mix(1.0, lit * 0.25, u_shadow_strength);
 }
 
 void main() {

@@ -14,11 +14,16 @@ layout(location = 0) out vec4 o_color;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 void main() {
-  vec3 m = texture(u_source, v_uv).rgb;
-  float nw = luma(texture(u_source, v_uv + vec2(-1.0, 1.0) * u_texel).rgb);
-  float ne = luma(texture(u_source, v_uv + vec2(1.0, 1.0) * u_texel).rgb);
-  float sw = luma(texture(u_source, v_uv + vec2(-1.0, -1.0) * u_texel).rgb);
-  float se = luma(texture(u_source, v_uv + vec2(1.0, -1.0) * u_texel).rgb);
+  // Whole-pixel reads need no filtering: texelFetch is much cheaper than texture on a renderer
+  // that draws on the CPU, and every pixel pays for these five.
+  ivec2 at = ivec2(gl_FragCoord.xy);
+  ivec2 lo_at = max(at - 1, ivec2(0));  // the border repeats its edge, as a clamped texture would
+  ivec2 hi_at = min(at + 1, textureSize(u_source, 0) - 1);
+  vec3 m = texelFetch(u_source, at, 0).rgb;
+  float nw = luma(texelFetch(u_source, ivec2(lo_at.x, hi_at.y), 0).rgb);
+  float ne = luma(texelFetch(u_source, hi_at, 0).rgb);
+  float sw = luma(texelFetch(u_source, lo_at, 0).rgb);
+  float se = luma(texelFetch(u_source, ivec2(hi_at.x, lo_at.y), 0).rgb);
   float lm = luma(m);
   float lo = min(lm, min(min(nw, ne), min(sw, se)));
   float hi = max(lm, max(max(nw, ne), max(sw, se)));

@@ -121,7 +121,7 @@ TEST_F(CommandLineTest, ValidateCompilesEveryShaderTheRendererBuilds) {
     std::string text;
     std::string needle;
   } cases[] = {
-      {"lit", keep, "", "content ok: 11 files, 0 objects"},
+      {"lit", keep, "", "content ok: 12 files, 0 objects"},
       {"sky", remove, "", "shaders/sky.glsl: /: missing: the renderer builds this program"},
       {"flat", replace, vertex + "#ifdef FRAGMENT_SHADER\nout vec4 o;\nvoid main() {\n  o = u_colour;\n}\n#endif\n",
        "shaders/flat.glsl: /: line 7: 'u_colour' : undeclared identifier (fragment, GLSL 3.30 core and GLSL ES 3.00)"},

@@ -47,6 +47,7 @@ struct DesktopOptions {
   bool pause_when_away = true;  // pause while hidden, minimised or without focus
   int msaa = 4;             // samples for the 3D view; 0 or 1 turns it off
   bool batching = true;     // off: one draw per renderer (for measuring the batching)
+  bool pass_times = false;  // time each drawing pass (waits for the GPU after each; slower)
 };
 
 struct WindowSize {
@@ -86,6 +87,7 @@ class DesktopHost {
   int width() const;                                 // drawable pixels
   int height() const;
   int draw_calls() const;                            // of the last frame, for benchmarks
+  std::string pass_report() const;                   // with pass_times: PassClock::report()
 
  private:
   DesktopHost() = default;

@@ -66,6 +66,7 @@ bool GlRenderer::apply_effects(Camera& camera) {
     glBindTexture(GL_TEXTURE_2D, resolved_[current_].color);
     fullscreen(p);
     current_ = 1 - current_;
+    clock_.lap(Pass::dof);
   }
   if (do_blur) {
     blur_into_scratch(resolved_[current_].color, blur->radius * scale, blur->iterations);
@@ -73,6 +74,7 @@ bool GlRenderer::apply_effects(Camera& camera) {
     glViewport(0, 0, resolved_[0].width, resolved_[0].height);
     blit(scratch_[1].color);
     current_ = 1 - current_;
+    clock_.lap(Pass::blur);
   }
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
@@ -124,6 +126,7 @@ void GlRenderer::show(int width, int height) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  clock_.lap(Pass::show);
 }
 
 bool GlRenderer::read_frame(std::vector<unsigned char>& rgba, int& width, int& height) {

@@ -194,9 +194,7 @@ void GlRenderer::shadow_pass(const Camera& camera, const Light& light) {
   std::size_t offset = 0;
   for (auto [first, count] : runs) {
     GlMesh& m = *items_[first].mesh;
-    glBindVertexArray(m.vao);
-    for (int col = 0; col < 4; ++col)
-      glVertexAttribPointer(GLuint(3 + col), 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>((offset * 16 + std::size_t(col) * 4) * sizeof(float)));
+    bind_instances(m, offset);
     glDrawArraysInstanced(GL_TRIANGLES, 0, m.count, GLsizei(count));
     ++draw_calls_;
     offset += count;
@@ -219,7 +217,8 @@ void GlRenderer::set_lighting(GlProgram& p, const Camera& camera) {
   uniform(p, "u_light_color", light ? Vec3(light->color) * light->intensity : Vec3(0));
   const bool shadows = has_shadow_ && light && light == render_registry::shadow_light();
   uniform(p, "u_shadow_strength", shadows ? light->shadow_strength : 0.0f);
-  uniform(p, "u_shadow_texel", Vec2(1.0f / float(shadow_.width)));
+  // The same softness in the world whatever the map's size: 2.7 cm on the ground.
+  uniform(p, "u_shadow_reach", Vec2(1.7f / 2048.0f));
   uniform(p, "u_light_view_proj", light_view_proj_);
   uniform(p, "u_ambient_sky", Vec3(s.ambient_at({0, 1, 0})));
   uniform(p, "u_ambient_equator", Vec3(s.ambient_at({1, 0, 0})));
@@ -243,20 +242,23 @@ void GlRenderer::set_lighting(GlProgram& p, const Camera& camera) {
   glActiveTexture(GL_TEXTURE0);
 }
 
-void GlRenderer::draw_sky(const Camera& camera, const Mat4& view_proj) {
-  const RenderSettings& s = render_settings();
-  Color clear_color = camera.background;
-  const bool sky = camera.clear == ClearMode::sky && s.skybox;
+void GlRenderer::clear(const Camera& camera) {
+  const Color c = camera.background;
   if (camera.clear == ClearMode::sky || camera.clear == ClearMode::color) {
-    glClearColor(clear_color.r, clear_color.g, clear_color.b, 1.0f);
+    glClearColor(c.r, c.g, c.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else if (camera.clear == ClearMode::depth) {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
-  if (!sky) return;
+}
+
+void GlRenderer::draw_sky(const Camera& camera, const Mat4& view_proj) {
+  // After the opaque surfaces, on the far plane: the depth test leaves it only the pixels they
+  // did not cover, so what they hide is never shaded.
+  const RenderSettings& s = render_settings();
+  if (camera.clear != ClearMode::sky || !s.skybox) return;
   GlProgram& p = program("sky");
   glUseProgram(p.id);
-  glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   const Material& m = *s.skybox;
   const bool cube = m.shader == "sky/cubemap";
@@ -275,7 +277,6 @@ void GlRenderer::draw_sky(const Camera& camera, const Mat4& view_proj) {
   glActiveTexture(GL_TEXTURE0);
   fullscreen(p);
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
 }
 
 void GlRenderer::draw_batch(GlProgram& p, const DrawItem* const* items, std::size_t count, std::size_t offset) {
@@ -284,12 +285,37 @@ void GlRenderer::draw_batch(GlProgram& p, const DrawItem* const* items, std::siz
   uniform(p, "u_lit", shading_of(m) == Shading::unlit ? 0.0f : 1.0f);
   glBindTexture(GL_TEXTURE_2D, texture_for(m.main_texture()));
   GlMesh& mesh = *items[0]->mesh;
+  bind_instances(mesh, offset);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.count, GLsizei(count));
+  ++draw_calls_;
+}
+
+void GlRenderer::bind_instances(const GlMesh& mesh, std::size_t offset) {
   glBindVertexArray(mesh.vao);
   for (int col = 0; col < 4; ++col)
     glVertexAttribPointer(GLuint(3 + col), 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
                           reinterpret_cast<void*>((offset * 16 + std::size_t(col) * 4) * sizeof(float)));
-  glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.count, GLsizei(count));
-  ++draw_calls_;
+}
+
+void GlRenderer::draw_depth(const Mat4& view_proj) {
+  // Depth first, then light: surfaces drawn over others (a figure over the ground, the far
+  // faces of a box before its near ones) are lit only where they show. Lighting is most of the
+  // cost of a pixel; depth alone is cheap.
+  GlProgram& p = program("depth");
+  glUseProgram(p.id);
+  uniform(p, "u_view_proj", view_proj);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  for (std::size_t i = 0; i < visible_.size();) {
+    std::size_t j = i + 1;
+    if (batching_)
+      while (j < visible_.size() && visible_[j]->mesh == visible_[i]->mesh) ++j;
+    bind_instances(*visible_[i]->mesh, i);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, visible_[i]->mesh->count, GLsizei(j - i));
+    ++draw_calls_;
+    i = j;
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_FALSE);  // the lit pass tests against it, equal passes
 }
 
 void GlRenderer::draw_items(const Camera& camera, const Mat4& view_proj, bool blended_pass) {
@@ -308,6 +334,7 @@ void GlRenderer::draw_items(const Camera& camera, const Mat4& view_proj, bool bl
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Mat4)), instances_.data(), GL_STREAM_DRAW);
 
+  if (!blended_pass) draw_depth(view_proj);
   GlProgram& p = program("lit");
   glUseProgram(p.id);
   uniform(p, "u_view_proj", view_proj);
@@ -324,10 +351,8 @@ void GlRenderer::draw_items(const Camera& camera, const Mat4& view_proj, bool bl
     draw_batch(p, visible_.data() + i, j - i, i);
     i = j;
   }
-  if (blended_pass) {
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-  }
+  if (blended_pass) glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::draw_particles(const Camera& camera, const Mat4& view_proj) {
@@ -367,10 +392,15 @@ void GlRenderer::draw_camera(Camera& camera, int width, int height) {
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   const Mat4 view_proj = camera.projection(float(width) / float(height)) * camera.view();
-  draw_sky(camera, view_proj);
+  clear(camera);
   draw_items(camera, view_proj, false);
+  clock_.lap(Pass::opaque);
+  draw_sky(camera, view_proj);
+  clock_.lap(Pass::sky);
   draw_items(camera, view_proj, true);
+  clock_.lap(Pass::blended);
   draw_particles(camera, view_proj);
+  clock_.lap(Pass::particles);
   glBindVertexArray(0);
 }
 
@@ -395,9 +425,11 @@ void GlRenderer::render(int width, int height, const draw2d::DrawList& overlay_l
   has_shadow_ = false;
   current_ = 0;
   collect();
+  clock_.lap(Pass::collect);
   const std::vector<Camera*> cameras = render_registry::cameras_by_depth();
   const Camera* shadow_camera = Camera::main() ? Camera::main() : (cameras.empty() ? nullptr : cameras.front());
   if (Light* light = render_registry::shadow_light(); light && shadow_camera) shadow_pass(*shadow_camera, *light);
+  clock_.lap(Pass::shadow);
 
   if (cameras.empty()) {
     glBindFramebuffer(GL_FRAMEBUFFER, resolved_[current_].fbo);
@@ -431,8 +463,10 @@ void GlRenderer::render(int width, int height, const draw2d::DrawList& overlay_l
   if (smooth_) uniform(last, "u_texel", Vec2(1.0f / float(width), 1.0f / float(height)));
   glBindTexture(GL_TEXTURE_2D, resolved_[current_].color);
   fullscreen(last);
+  clock_.lap(Pass::final);
   draw_list(draw2d::current(), width, height);
   draw_list(overlay_list, width, height);
+  clock_.lap(Pass::ui);
   glBindVertexArray(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 #ifndef __EMSCRIPTEN__  // in a page this waits for the GPU process; the browser logs WebGL errors itself

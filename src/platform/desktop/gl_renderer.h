@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/gl_pass_clock.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/render.h"
 
@@ -45,6 +46,7 @@ class GlRenderer {
   void show(int width, int height);                  // frame target onto the window
   bool read_frame(std::vector<unsigned char>& rgba, int& width, int& height);
   int draw_calls() const { return draw_calls_; }
+  PassClock& clock() { return clock_; }
 
  private:
   struct GlMesh {
@@ -84,7 +86,10 @@ class GlRenderer {
   void collect();
   void shadow_pass(const Camera& camera, const Light& light);
   void draw_camera(Camera& camera, int width, int height);
+  void clear(const Camera& camera);
   void draw_sky(const Camera& camera, const Mat4& view_proj);
+  void bind_instances(const GlMesh& mesh, std::size_t offset);  // its matrices from `offset` on
+  void draw_depth(const Mat4& view_proj);                         // the visible opaque items
   void draw_items(const Camera& camera, const Mat4& view_proj, bool blended_pass);
   void draw_batch(GlProgram& p, const DrawItem* const* items, std::size_t count, std::size_t offset);
   void draw_particles(const Camera& camera, const Mat4& view_proj);
@@ -128,6 +133,7 @@ class GlRenderer {
   std::vector<draw2d::Vertex> ui_vertices_;
   std::vector<SkinnedRenderer::Part> parts_;
   int draw_calls_ = 0;
+  PassClock clock_;
 };
 
 }  // namespace tb

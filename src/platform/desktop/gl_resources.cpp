@@ -240,8 +240,12 @@ void attach(GlTarget& t, GLuint color, GLuint depth) {
 }  // namespace
 
 void GlRenderer::ensure_targets(int w, int h) {
-  if (!shadow_.fbo) {
-    const int size = 2048;
+  // The shadow map resolves about what the view does: a 960-pixel view gets 1024 texels over
+  // the shadowed area, a 1920-pixel one 2048. Finer costs the fill and shows nothing more.
+  int size = 512;
+  while (size < std::max(w, h) && size < 2048) size *= 2;
+  if (shadow_.width != size) {
+    shadow_.release();
     shadow_.depth = make_texture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, size, size, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);

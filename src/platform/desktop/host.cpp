@@ -225,6 +225,7 @@ std::unique_ptr<DesktopHost> DesktopHost::open(const DesktopOptions& options, st
     smooth = true;
   }
   host->renderer_ = std::make_unique<GlRenderer>(msaa, options.batching, smooth);
+  host->renderer_->clock().set_on(options.pass_times);
   draw2d::set_drawn(true);
   host->update_size();
   host->frame_start_ = host->last_present_ = host->last_step_ = host->next_frame_ = now_seconds();
@@ -249,6 +250,7 @@ DesktopHost::~DesktopHost() {
 int DesktopHost::width() const { return screen::width(); }
 int DesktopHost::height() const { return screen::height(); }
 int DesktopHost::draw_calls() const { return renderer_->draw_calls(); }
+std::string DesktopHost::pass_report() const { return renderer_->clock().report(); }
 
 void DesktopHost::update_size() {
   int w = 0, h = 0;
@@ -408,6 +410,7 @@ void DesktopHost::draw_card(draw2d::DrawList& list) {
 
 void DesktopHost::render_frame() {
   SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
+  renderer_->clock().lap(Pass::game);
   draw2d::DrawList overlay_list;
   if (paused()) draw_card(overlay_list);
   if (overlay_) {
@@ -432,6 +435,8 @@ void DesktopHost::present() {
   const float cpu_ms = float((done - frame_start_) * 1000.0);
   frame_ms_ = frame_ms_ == 0 ? cpu_ms : frame_ms_ * 0.9f + cpu_ms * 0.1f;
   SDL_GL_SwapWindow(sdl_->window);
+  renderer_->clock().lap(Pass::swap);
+  renderer_->clock().frame_done();
 #ifdef __EMSCRIPTEN__
   tb_wait_animation_frame();
 #endif

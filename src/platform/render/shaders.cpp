@@ -16,7 +16,7 @@ constexpr const char* kFullScreenTriangle =
 }  // namespace
 
 const std::vector<std::string>& program_names() {
-  static const std::vector<std::string> names = {"lit", "flat", "shadow", "sky", "copy", "smooth", "blur", "dof", "particle", "ui"};
+  static const std::vector<std::string> names = {"lit", "depth", "flat", "shadow", "sky", "copy", "smooth", "blur", "dof", "particle", "ui"};
   return names;
 }
 
