@@ -90,7 +90,7 @@ void PlaySound::on_trigger_enter(BoxCollider& other) {
   if (layer != 11 && layer != 18 && layer != 9 && layer != 16) return;
   // One sound per level: the trigger closes itself.
   if (BoxCollider* own = object().get_component<BoxCollider>()) own->set_enabled(false);
-  log_info("PlaySound: " + other.object().name() + " entered " + object().name());
+  log_infof("PlaySound: %s entered %s", other.object().name().c_str(), object().name().c_str());
   if (mySound) mySound->play();
 }
 

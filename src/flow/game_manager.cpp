@@ -12,6 +12,7 @@
 #include "input/touch_ctrl.h"
 #include "weapon/throw_weapon_controller.h"
 #include "platform/content/content.h"
+#include "platform/haptics/haptics.h"
 #include "platform/log/log.h"
 #include "platform/render/render.h"
 #include "platform/scene/type_builder.h"
@@ -127,10 +128,14 @@ void GameManager::on_start() {
   for (const ObjectRef* e : {&refs.LaserExplosion, &refs.opponentHit, &refs.wallHit, &refs.fallOnGround,
                              &refs.bloodParticles, &refs.smokeParticles, &refs.confletti}) {
     if (!*e) continue;
-    for (SceneObject* copy : effects_.prepare(**e, e == &refs.confletti ? 1 : 4))
+    for (SceneObject* copy : effects_.prepare(**e, e == &refs.confletti ? 2 : 4))  // a win throws two
       if (ParticleEffect* p = copy->get_component<ParticleEffect>()) p->reserve();
   }
   if (autoLoad) LoadLevel();
+  // Effects that first show in play (the weapon's trail) get their room now.
+  if (Scene* scene = object().scene())
+    for (ParticleEffect* p : scene->find_all_of<ParticleEffect>(true)) p->reserve();
+  haptics::backend();  // made now rather than at the first hit
   const bool missing = autoLoad && !currentLevel;
 
   if (prefs.JustLoaded() == 1 || missing) {

@@ -81,7 +81,7 @@ Routine Flight(Ref<Transform> self, Ref<Transform> target, float angle, float gr
   co_await wait_seconds(delay);
   if (!self || !target) co_return;
   self->set_parent(&*ReferenceManager::Instance()->FPS, true);
-  log_info("flight: " + self->object().name() + " released");
+  log_infof("flight: %s released", self->object().name().c_str());
   const Vec3 from = self->position(), to = target->position();
   const BallisticArc arc = BallisticArc::For(math::distance(from, to), angle, gravity);
   if (math::distance(from, to) > 1e-4f) self->look_at(to, math::kUp);
@@ -200,7 +200,7 @@ void ThrowAtTargeT::on_trigger_enter(BoxCollider& other) {
   GameManager& gm = *GameManager::Instance();
   UiManager& ui = *UiManager::Instance();
   const float left = LowerPlayerHealth(*this, gm.bossLevelPlayerChances);
-  log_info("ThrowAtTargeT: " + object().name() + " hit the player, health " + std::to_string(left));
+  log_infof("ThrowAtTargeT: %s hit the player, health %f", object().name().c_str(), double(left));
   if (left > 0) {
     haptics::medium();
     Tween::shake_position(camera_rig(), 1, 0.12f);

@@ -1,7 +1,6 @@
 // The weapon's collision routine: what a solid contact of the flying weapon means, by the layer
 // of the struck object, and the resolution of a strike on a live opponent.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "audio/sound_manager.h"
@@ -184,10 +183,8 @@ void ThrowWeaponController::OpponentHit(const Collision& contact) {
     share = HammerPower / std::max(o.power, 1e-3f);
   }
   o.health->set_fill_amount(o.health->fill_amount() - share);
-  char line[160];  // a hit in play builds no string
-  std::snprintf(line, sizeof line, "ThrowWeaponController: %s struck on %s, health %f", self.name().c_str(),
-                struck.name().c_str(), double(o.health->fill_amount()));
-  log_info(line);
+  log_infof("ThrowWeaponController: %s struck on %s, health %f", self.name().c_str(), struck.name().c_str(),
+            double(o.health->fill_amount()));
   if (o.health->fill_amount() <= kKillFill && o.alive) KillStep(o, struck);
 
   spawn(ReferenceManager::Instance()->opponentHit, point + Vec3(0, 0, -0.2f));
@@ -263,10 +260,7 @@ bool ThrowWeaponController::MonsterHit(MonsterController& m, SceneObject& struck
   }
   Image& bar = *m.filler;
   bar.set_fill_amount(std::clamp(bar.fill_amount() - share, 0.0f, 1.0f));
-  char line[160];
-  std::snprintf(line, sizeof line, "ThrowWeaponController: monster struck on %s, health %f", struck.name().c_str(),
-                double(bar.fill_amount()));
-  log_info(line);
+  log_infof("ThrowWeaponController: monster struck on %s, health %f", struck.name().c_str(), double(bar.fill_amount()));
 
   if (bar.fill_amount() <= 0.5f && once7) {
     once7 = false;

@@ -32,7 +32,7 @@ void CheckAndBreak::on_trigger_enter(BoxCollider& other) {
   if (shatter && shatter->enabled()) return;
   if (const auto& weapon = ThrowWeaponController::Instance(); weapon && !weapon->dragging) weapon->SetPullBack();
   haptics::light();
-  log_info("CheckAndBreak: " + object().name() + " broken by " + other.object().name());
+  log_infof("CheckAndBreak: %s broken by %s", object().name().c_str(), other.object().name().c_str());
   if (ThrowAtTargeT* boss = object().get_component_in_parent<ThrowAtTargeT>(true)) boss->set_enabled(false);
   if (ThrowAtTarget* held = object().get_component_in_parent<ThrowAtTarget>(true)) held->canThrow = false;
   if (!shatter) return;

@@ -13,8 +13,10 @@
 #include <random>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "../helpers/prefs_sandbox.h"
+#include "platform/prefs/prefs_file_internal.h"
 
 namespace fs = std::filesystem;
 using tb::LogLevel;
@@ -61,6 +63,25 @@ TEST(Prefs, ValuesSurviveAFlushAndKeepTheirType) {
   EXPECT_EQ(prefs::get_int("level", -1), -1);
   EXPECT_EQ(prefs::get_float("level"), 2.5f);
   EXPECT_TRUE(box.lines.empty());
+}
+
+// The save's own writer must give the library's text to the byte, whatever it holds; a key that
+// needs escaping takes the library's way.
+TEST(Prefs, TheSavedTextIsTheLibrarysText) {
+  using prefs::detail::Values;
+  const std::vector<Values> stores = {
+      {},
+      {{"level", 3}},
+      {{"cash", INT_MAX}, {"debt", INT_MIN}, {"zero", 0}},
+      {{"sensitivity", 200.0f}, {"half", 0.5f}, {"tenth", 0.1f}, {"tiny", 1e-7f}, {"huge", 3.4e38f}, {"neg", -2.25f}},
+      {{"mixed", 1}, {"weight", 7.75f}},
+      {{"quote\"d", 1}, {"tab\tkey", 2.5f}, {"caf\xc3\xa9", 3}},
+  };
+  std::string out = "left over";
+  for (const Values& v : stores) {
+    prefs::detail::encode_into(v, out);
+    EXPECT_EQ(out, prefs::detail::encode(v));
+  }
 }
 
 TEST(Prefs, MissingKeysAndUnflushedChangesGiveDefaults) {

@@ -213,6 +213,7 @@ class Animator : public Component {
   std::vector<char> params_;
   std::vector<LayerRun> layers_;
   std::vector<Joint> joints_;
+  std::vector<Joint> old_joints_;  // reset_state's copy of the last binding, its room kept
   std::vector<Pose> pose_;
   bool listed_ = false;
   int unposed_frames_ = 0;  // frames left before an animator out of view is posed again

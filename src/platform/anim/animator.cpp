@@ -40,6 +40,11 @@ bool in_view(const Mat4& view_projection, Vec3 eye, Vec3 at) {
 // Evaluates every enabled animator in the animate phase, then hands out the events they crossed.
 class AnimationSystem : public Subsystem {
  public:
+  AnimationSystem() {  // room for a busy frame's events
+    scratch_.reserve(32);
+    pending_.reserve(64);
+    targets_.reserve(32);
+  }
   static AnimationSystem& get() {
     static AnimationSystem* instance = [] {
       auto* s = new AnimationSystem();
@@ -161,7 +166,8 @@ void Animator::reset_state() {
     layers_[i].weight = weight;
   }
   // A joint that still resolves to the same transform keeps its rest pose.
-  std::vector<Joint> old = std::move(joints_);
+  std::vector<Joint>& old = old_joints_;  // a reset in play (a hit, a walk on) allocates nothing
+  old.swap(joints_);
   joints_.assign(c.joints.size(), Joint{});
   pose_.resize(c.joints.size());
   for (std::size_t j = 0; j < c.joints.size(); ++j) {
@@ -180,6 +186,8 @@ void Animator::reset_state() {
     joint.rest_rotation = t->local_rotation();
     joint.rest_scale = t->local_scale();
   }
+  old.clear();
+  old.reserve(joints_.size());  // the next reset swaps it in: room for it now, at bind
 }
 
 void Animator::rebind() {

@@ -2,27 +2,46 @@
 // after their clip's length so is_playing() behaves.
 #include "platform/audio/audio.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tb::audio {
 namespace {
 
 class Recorder : public Backend {
  public:
+  // Room ahead, and spare records whose names have room, so that a play records without
+  // allocating: the first kSpares records, and every one after the record first trims itself.
+  static constexpr std::size_t kSpares = 256;
   Recorder() {
     events.reserve(2 * kRecordedKept);
+    spares_.reserve(2 * kRecordedKept);
+    spares_.resize(kSpares);
+    for (Event& e : spares_) {
+      e.clip.reserve(32);
+      e.source.reserve(32);
+    }
     voices_.reserve(64);
   }
   struct Voice {
     int id;
     std::shared_ptr<const AudioClip> clip;
-    std::string source;
+    char source[96];  // the holder's name, cut short past that
+    std::size_t source_size;
     VoiceParams params;
     float remaining;
   };
 
   int play(const std::shared_ptr<const AudioClip>& clip, const VoiceParams& p, std::string_view source) override {
     const int id = ++next_;
-    voices_.push_back({id, clip, std::string(source), p, clip->length() / p.pitch});
-    record(Event::play, voices_.back());
+    Voice& v = voices_.emplace_back();
+    v.id = id;
+    v.clip = clip;
+    v.source_size = std::min(source.size(), sizeof v.source);
+    std::memcpy(v.source, source.data(), v.source_size);
+    v.params = p;
+    v.remaining = clip->length() / p.pitch;
+    record(Event::play, v);
     return id;
   }
   void update(int voice, const VoiceParams& p) override {
@@ -48,6 +67,10 @@ class Recorder : public Backend {
     std::erase_if(voices_, [](const Voice& v) { return !v.params.loop && v.remaining < 0; });
   }
   void reset() override { voices_.clear(); }
+  void clear() {
+    for (Event& e : events) spares_.push_back(std::move(e));
+    events.clear();
+  }
 
   std::vector<Event> events;
 
@@ -59,10 +82,27 @@ class Recorder : public Backend {
   }
   // A run that never resets (a long headless play) keeps only the recent record.
   void record(Event::Kind kind, const Voice& v) {
-    if (events.size() >= 2 * kRecordedKept) events.erase(events.begin(), events.begin() + kRecordedKept);
-    events.push_back({kind, v.clip->name, v.source, v.params.volume, v.params.pitch, v.params.loop, v.params.gain() * master_});
+    if (events.size() >= 2 * kRecordedKept) {
+      for (std::size_t i = 0; i < kRecordedKept; ++i) spares_.push_back(std::move(events[i]));
+      events.erase(events.begin(), events.begin() + kRecordedKept);
+    }
+    if (spares_.empty()) {
+      events.emplace_back();
+    } else {
+      events.push_back(std::move(spares_.back()));
+      spares_.pop_back();
+    }
+    Event& e = events.back();
+    e.kind = kind;
+    e.clip.assign(v.clip->name);
+    e.source.assign(v.source, v.source_size);
+    e.volume = v.params.volume;
+    e.pitch = v.params.pitch;
+    e.loop = v.params.loop;
+    e.gain = v.params.gain() * master_;
   }
   std::vector<Voice> voices_;
+  std::vector<Event> spares_;  // cleared records, their names' room kept
   int next_ = 0;
   float master_ = 0;
 };
@@ -85,6 +125,6 @@ std::vector<Event> recorded_plays(std::string_view clip_name) {
   return out;
 }
 
-void clear_recorded() { recorder().events.clear(); }
+void clear_recorded() { recorder().clear(); }
 
 }  // namespace tb::audio

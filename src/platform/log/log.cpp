@@ -1,5 +1,6 @@
 #include "platform/log/log.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -41,6 +42,25 @@ void write(LogLevel level, std::string_view text) {
 
 void log_print(std::string_view text) { write(LogLevel::print, text); }
 void log_info(std::string_view text) { write(LogLevel::log, text); }
+
+void log_infof(const char* format, ...) {
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (n < 0) return;
+  if (std::size_t(n) < sizeof line) {
+    write(LogLevel::log, std::string_view(line, std::size_t(n)));
+    return;
+  }
+  std::string longer(std::size_t(n) + 1, '\0');  // a rare long line
+  va_start(args, format);
+  std::vsnprintf(longer.data(), longer.size(), format, args);
+  va_end(args);
+  longer.pop_back();
+  write(LogLevel::log, longer);
+}
 void log_warning(std::string_view text) { write(LogLevel::warning, text); }
 void log_error(std::string_view text) { write(LogLevel::error, text); }
 

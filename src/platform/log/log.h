@@ -13,6 +13,8 @@ void log_print(std::string_view text);    // plain output line
 void log_info(std::string_view text);     // diagnostic line
 void log_warning(std::string_view text);  // something recovered from
 void log_error(std::string_view text);    // something failed; counted
+// A diagnostic line from a printf format, built on the stack: play logs its hits without allocating.
+void log_infof(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 int log_error_count();                          // error lines since start (or last reset)
 void log_reset_error_count();                   // for tests and tools

@@ -38,6 +38,7 @@ void World::reserve_contacts() {
   points_.reserve(4 * kPairs);
   flipped_.reserve(64);
   receivers_.reserve(64);
+  stirred_statics_.reserve(64);
 }
 
 void World::gather() {

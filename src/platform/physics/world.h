@@ -189,7 +189,7 @@ class World : public Subsystem {
   void wake_around(const btCollisionObject& obj);
   void write_back();
   void settle(BodyRec& b, Vec3 p, Quat q);
-  void reserve_contacts();  // room for a busy level, so that contacts never grow in play
+  void reserve_contacts();  // room for a busy level, so that contacts (and the statics they stir) never grow in play
   void gather();
   void dispatch();
   int owner_body(const SceneObject& o, bool& active) const;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -131,6 +132,52 @@ bool fail(const std::string& what, const std::string& path) {
 
 }  // namespace
 
+namespace {
+// Keys that print as they are: no escapes, no UTF-8 to check.
+bool plain_key(std::string_view key) {
+  for (char c : key)
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+  return true;
+}
+}  // namespace
+
+// The text encode() gives, written into out's storage: once it has grown to the store's size a
+// save allocates nothing (a level's end saves progress in the frame of play).
+void encode_into(const Values& values, std::string& out) {
+  for (const auto& [key, value] : values)
+    if (!plain_key(key)) {
+      out = encode(values);
+      return;
+    }
+  out.clear();
+  char number[64];
+  auto append_int = [&](long long v) {
+    const auto r = std::to_chars(number, number + sizeof number, v);
+    out.append(number, r.ptr);
+  };
+  out += "{\n \"format\": ";
+  append_int(format_version);
+  out += ",\n \"values\": {";
+  bool first = true;
+  for (const auto& [key, value] : values) {
+    out += first ? "\n  \"" : ",\n  \"";
+    first = false;
+    out += key;
+    out += "\": {\n   \"";
+    if (const int* i = std::get_if<int>(&value)) {
+      out += "int\": ";
+      append_int(*i);
+    } else {
+      out += "float\": ";
+      // The library's own shortest round-trip form, as its dump prints it.
+      char* end = nlohmann::detail::to_chars(number, number + sizeof number - 1, double(std::get<float>(value)));
+      out.append(number, end);
+    }
+    out += "\n  }";
+  }
+  out += first ? "}\n}\n" : "\n }\n}\n";
+}
+
 std::string encode(const Values& values) {
   json entries = json::object();
   for (const auto& [key, value] : values) {
@@ -214,24 +261,32 @@ void read_file(const std::string& path, Values& out) {
 }
 
 bool write_file(const std::string& store_dir, const std::string& store_path, const Values& values) {
-  std::error_code ec;
-  std::filesystem::create_directories(store_dir, ec);
-  if (ec) {
-    log_error("preferences: cannot create the directory " + store_dir + " (" + ec.message() + "); progress not saved");
-    return false;
+  // Kept between saves, with their room, so that a save allocates nothing once they have grown.
+  static std::string path, dir, tmp, text;
+  struct stat st {};
+  if (::stat(store_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::error_code ec;
+    std::filesystem::create_directories(store_dir, ec);
+    if (ec) {
+      log_error("preferences: cannot create the directory " + store_dir + " (" + ec.message() + "); progress not saved");
+      return false;
+    }
   }
   // A linked store is written where the link points: replacing the link would leave its target
   // stale without a word.
-  std::string path = store_path, dir = store_dir;
-  if (std::filesystem::is_symlink(store_path, ec)) {
+  path = store_path;
+  dir = store_dir;
+  if (::lstat(store_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    std::error_code ec;
     const std::filesystem::path target = std::filesystem::weakly_canonical(store_path, ec);
     if (!ec) {
       path = target.string();
       dir = target.parent_path().string();
     }
   }
-  const std::string tmp = path + ".tmp";
-  const std::string text = encode(values);
+  tmp = path;
+  tmp += ".tmp";
+  encode_into(values, text);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return fail("create", tmp);
   if (!write_all(fd, text) || ::fsync(fd) != 0) {

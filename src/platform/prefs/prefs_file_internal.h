@@ -11,6 +11,7 @@ using Value = std::variant<int, float>;
 using Values = std::map<std::string, Value, std::less<>>;
 
 std::string encode(const Values& values);                              // the file's text
+void encode_into(const Values& values, std::string& out);              // the same, reusing out's room
 bool decode(std::string_view text, Values& out, std::string& problem);  // false: problem says why
 
 // Reads the store at path into out (empty when the file is missing). A bad file is kept aside

@@ -6,7 +6,6 @@
 // on_trigger_enter / on_collision_enter whether or not the component is enabled.
 // Notes: a component lives until its object is destroyed or it is removed; Ref<T> to it turns
 //        empty at that moment. Faults thrown by a hook are contained by the runtime.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -89,16 +88,15 @@ T* component_cast(Component* c) {
   if constexpr (!std::is_base_of_v<Component, T>) {
     return dynamic_cast<T*>(c);
   } else {
-    static std::vector<std::uint8_t> known;  // by TypeInfo::index: 0 not asked yet, 1 a T, 2 not
+    // By TypeInfo::index: 0 not asked yet, 1 a T, 2 not. Static storage: a first question in
+    // play allocates nothing; types beyond it are always asked.
+    static std::uint8_t known[512];
     const TypeInfo* type = c->declared_type();
     const int i = type ? type->index : -1;
-    if (i >= 0 && std::size_t(i) < known.size() && known[std::size_t(i)])
-      return known[std::size_t(i)] == 1 ? static_cast<T*>(c) : nullptr;
+    const bool kept = i >= 0 && std::size_t(i) < sizeof known;
+    if (kept && known[i]) return known[i] == 1 ? static_cast<T*>(c) : nullptr;
     T* t = dynamic_cast<T*>(c);
-    if (i >= 0) {
-      if (known.size() <= std::size_t(i)) known.resize(std::max<std::size_t>(std::size_t(i) + 1, 512), 0);
-      known[std::size_t(i)] = t ? 1 : 2;
-    }
+    if (kept) known[i] = t ? 1 : 2;
     return t;
   }
 }

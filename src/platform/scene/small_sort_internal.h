@@ -10,7 +10,9 @@ namespace tb {
 
 template <class It, class Less>
 void stable_sort_small(It first, It last, Less less) {
-  constexpr std::ptrdiff_t kInPlace = 32;  // insertion sort up to here
+  // Insertion sort up to here: the lists are nearly in order (a tree activated in play: its
+  // components by priority), so this stays cheap well past a few items.
+  constexpr std::ptrdiff_t kInPlace = 512;
   if (last - first > kInPlace) {
     std::stable_sort(first, last, less);
     return;

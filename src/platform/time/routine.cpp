@@ -15,13 +15,13 @@ constexpr std::size_t kPooledFrame = 4096;  // larger frames go straight back to
 void* free_frames[kPooledFrame / kFrameGrain] = {};
 std::size_t frame_class(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain - 1; }
 
-// The first frame made stocks every class up to 1 KiB with a few frames, so that a routine first
-// started in play (a hit's) finds one ready.
-constexpr std::size_t kStockedClasses = 1024 / kFrameGrain;
-constexpr int kStockedFrames = 4;
+// The first frame made stocks the classes up to 2 KiB (where play's routines fall) with a few
+// frames each, so that a routine first started in play (a hit's, a trigger's) finds one ready
+// even while several of its kind still run.
+constexpr std::size_t kStockedClasses = 2048 / kFrameGrain;
 void stock_frames() {
   for (std::size_t c = 0; c < kStockedClasses; ++c)
-    for (int i = 0; i < kStockedFrames; ++i) {
+    for (int i = 0, n = c < 16 ? 8 : 2; i < n; ++i) {
       void* frame = ::operator new((c + 1) * kFrameGrain);
       *static_cast<void**>(frame) = free_frames[c];
       free_frames[c] = frame;
