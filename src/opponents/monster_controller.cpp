@@ -6,6 +6,7 @@
 #include "core/reference_manager.h"
 #include "flow/game_manager.h"
 #include "opponents/ballistic_throws.h"
+#include "opponents/explode_object.h"
 #include "opponents/opponent_groups.h"
 #include "platform/content/content.h"
 #include "platform/log/log.h"
@@ -47,7 +48,26 @@ TB_COMPONENT(MonsterController) {
 
 void MonsterController::on_create() { log_info("MonsterController: " + object().path() + " created"); }
 
-void MonsterController::on_start() { invoke(*this, "StartAfterDelay", 0.002f); }
+void MonsterController::on_start() {
+  constexpr int kAhead = 4;  // a fight's throws, about
+  const std::vector<ObjectRef>& items = ReferenceManager::Instance()->itemsToThrow;
+  ahead_.assign(items.size(), {});
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!items[i]) continue;
+    for (int n = 0; n < kAhead; ++n) ahead_[i].emplace_back(&MakeItem(*items[i]));
+  }
+  invoke(*this, "StartAfterDelay", 0.002f);
+}
+
+SceneObject& MonsterController::MakeItem(SceneObject& source) {
+  source.set_tag("monsterWeapon");
+  SceneObject& copy = instantiate(source);
+  copy.set_active(false);
+  copy.add_component<ThrowAtTargeT>();
+  for (ExplodeObject* e : copy.get_components_in_children<ExplodeObject>(true))
+    e->objectParts.reserve(e->transform().child_count());  // its pieces, listed when it breaks
+  return copy;
+}
 
 void MonsterController::StartAfterDelay() {
   GameManager& gm = *GameManager::Instance();
@@ -83,12 +103,17 @@ Routine MonsterController::generateAndThrowItem() {
     }
     const std::vector<ObjectRef>& items = ReferenceManager::Instance()->itemsToThrow;
     if (items.empty()) raise_fault("itemsToThrow is empty: the monster has nothing to throw");
-    item = items[std::size_t(random::range_int(0, int(items.size())))];
-    item->set_tag("monsterWeapon");
-    SceneObject& copy = instantiate(*item, rightHand->position(), Quat(1, 0, 0, 0));
+    const std::size_t pick = std::size_t(random::range_int(0, int(items.size())));
+    item = items[pick];
+    std::vector<ObjectRef>* ahead = pick < ahead_.size() ? &ahead_[pick] : nullptr;
+    while (ahead && !ahead->empty() && !ahead->back()) ahead->pop_back();
+    SceneObject* made = ahead && !ahead->empty() ? ahead->back().get() : &MakeItem(*item);
+    if (ahead && !ahead->empty()) ahead->pop_back();
+    SceneObject& copy = *made;
+    copy.transform().set_position(rightHand->position());
+    copy.transform().set_rotation(Quat(1, 0, 0, 0));
     copy.transform().set_parent(&*rightHand, true);
     currentItem.reset(&copy);
-    copy.add_component<ThrowAtTargeT>();
     if (anim) anim->set_trigger("throw");
     destroy(copy, kItemLife);
     copy.set_active(true);

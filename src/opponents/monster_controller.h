@@ -5,7 +5,9 @@
 // every 5 to 7 s. The weapon's impacts lower its bar, interrupt it with a hit reaction (whose
 // animation ends with ResetMonster) and defeat it; BankKro ends its fight for good.
 // Notes: after BankKro a late ResetMonster only rebinds the animator and restores the legs.
-//        Every item is destroyed 5 s after it was created, whatever became of it.
+//        Every item is destroyed 5 s after it was thrown, whatever became of it. A few copies of
+//        each item are made at the start, inactive, and each is thrown once: a throw copies
+//        nothing until they run out.
 #include "opponents/opponent_controller.h"
 #include "platform/anim/anim.h"
 #include "platform/physics/physics.h"
@@ -34,12 +36,14 @@ class MonsterController : public Component {
   ObjectRef item;                // template of the current throw
   ObjectRef currentItem;         // in the hand or in flight
   RoutineHandle generateCo;
+  std::vector<std::vector<ObjectRef>> ahead_;  // by itemsToThrow index: fresh copies, last thrown first
 
   void on_create() override;
   void on_start() override;
 
   void StartAfterDelay();
   Routine generateAndThrowItem();
+  SceneObject& MakeItem(SceneObject& source);  // an inactive copy, ready to throw
   void ResetMonster();
   void BankKro();
 

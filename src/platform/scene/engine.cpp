@@ -21,6 +21,8 @@ Engine::Engine() : timers_(std::make_unique<Timers>()), routines_(std::make_uniq
   delayed_.reserve(64);
   due_delayed_.reserve(64);
   physics_scratch_.reserve(256);
+  graveyard_.reserve(64);
+  component_graveyard_.reserve(64);
 }
 Engine::~Engine() = default;
 

@@ -18,7 +18,11 @@ struct SlotTable {
 // Never destroyed: objects held by other statics (cached templates) release their slots during
 // exit, after a function-local table would already be gone.
 SlotTable& table() {
-  static SlotTable* t = new SlotTable;
+  static SlotTable* t = [] {
+    auto* table = new SlotTable;
+    table->free.reserve(kChunk);  // a chunk's worth released in play grows nothing
+    return table;
+  }();
   return *t;
 }
 
