@@ -107,6 +107,9 @@ void shop(SweepStart& s, const Tables& t) {
   }
 }
 
+// The runs, the table and the chart need processes of their own: a build without them has none.
+#if TB_SWEEP_PROCESSES
+
 // ---- one run, in a process of its own ----
 
 struct RunResult {
@@ -368,7 +371,6 @@ bool write_chart(const std::string& path, const std::vector<Row>& rows, std::str
   return true;
 }
 
-#if TB_SWEEP_PROCESSES
 struct Job {
   std::size_t row;
   unsigned seed;

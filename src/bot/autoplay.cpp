@@ -341,7 +341,8 @@ void Autoplay::play_level() {
 // What shows this frame: the opponents on screen, those in reach, and the side of the screen
 // where one was last seen walking out of view.
 void Autoplay::look() {
-  sight::live_opponents(seen_);
+  // The target of the drag is looked at afresh every frame: the release waits on its mark.
+  sight::live_opponents(seen_, phase_ == Phase::aiming ? target_ : nullptr);
   const float width = sight::screen_size().x;
   for (const sight::Target& before : last_seen_) {
     const bool gone = std::none_of(seen_.begin(), seen_.end(), [&](const sight::Target& t) { return t.who == before.who; });

@@ -90,7 +90,6 @@ class Autoplay {
   double attempt_start_ = 0;
   long long attempt_frame_ = 0;
   double phase_since_ = 0;        // simulated time the phase began
-  double acted_at_ = 0;           // last time a screen was acted on, for the idle limit
   double pressed_at_ = -1e9;      // last press of Play
   bool in_hand_ = false;          // the hammer rested in the hand last frame
   double in_hand_since_ = 0;

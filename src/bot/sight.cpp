@@ -17,6 +17,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/render/screen.h"
+#include "platform/time/time.h"
 #include "platform/ui/ui.h"
 #include "ui/ui_manager.h"
 #include "weapon/throw_weapon_controller.h"
@@ -32,6 +33,39 @@ constexpr std::pair<float, float> kStandingHead{0.5f, 1.6f};
 
 constexpr float kCloseRange = 3;      // world units from the hand
 constexpr float kReachMargin = 0.5f;  // world units short of the aim point, for the figure's walk meanwhile
+
+// What the rays told on this glance: whether a head shows past what stands before it, which
+// height of a set piece the hammer reaches. An eye takes a glance to tell such things again, so
+// one ray a glance serves each question, except for the one the finger is on (`tracked`).
+struct Answer {
+  const void* who;
+  int value;
+};
+struct Glance {
+  long long number = -1;  // frame_count() / kGlanceFrames
+  const void* tracked = nullptr;
+  std::vector<Answer> heads, strikes;
+} glance;
+
+void begin_glance(const void* tracked) {
+  const long long now = time::frame_count() / kGlanceFrames;
+  glance.tracked = tracked;
+  if (now == glance.number) return;
+  glance.number = now;
+  glance.heads.clear();
+  glance.strikes.clear();
+}
+
+// `ask()` for `who`, or what it answered earlier in this glance.
+template <class Ask>
+int remembered(std::vector<Answer>& answers, const void* who, Ask ask) {
+  if (who != glance.tracked)
+    for (const Answer& a : answers)
+      if (a.who == who) return a.value;
+  const int value = ask();
+  answers.push_back({who, value});
+  return value;
+}
 
 UiManager* ui_manager() { return engine().scene() ? UiManager::Instance().get() : nullptr; }
 
@@ -129,10 +163,11 @@ bool in_flight(const Flight& flight) {
 }
 
 // The middle of the head when it shows (not the neck it turns on), else the trunk.
-Vec3 aim_point(const Camera& cam, const SceneObject& body, const SceneObject* head, Vec3 trunk) {
+Vec3 aim_point(const Camera& cam, const void* who, const SceneObject& body, const SceneObject* head, Vec3 trunk) {
   if (!head) return trunk;
   const Vec3 h = middle(*head);
-  return on_screen(cam.world_to_screen(h)) && in_view(cam, h, body) ? h : trunk;
+  if (!on_screen(cam.world_to_screen(h))) return trunk;
+  return remembered(glance.heads, who, [&] { return int(in_view(cam, h, body)); }) ? h : trunk;
 }
 
 // A thrower with its lamp, vase or chair still in hand, ready to throw.
@@ -144,18 +179,21 @@ bool armed(const OpponentController& o) {
 
 constexpr float kGangSpread = 6;  // world units round a blast's reach where its gang stands
 
+// The middles of the figures on their feet, seen or not, as this look found them.
+std::vector<Vec3> standing_figures;
+
 // Standing figures a blast of `range` round `at` would take.
-int caught(const Scene& scene, Vec3 at, float range) {
+int caught(Vec3 at, float range) {
   int n = 0;
-  for (OpponentController* o : all_of<OpponentController>(scene))
-    if (on_feet(*o) && math::distance(middle(o->object()), at) <= range) ++n;
+  for (const Vec3& m : standing_figures)
+    if (math::distance(m, at) <= range) ++n;
   return n;
 }
 
 // Worth a throw: it takes two at once, or the last of the gang round it.
-bool worth_a_blast(const Scene& scene, Vec3 at, float range) {
-  const int n = caught(scene, at, range);
-  return n >= 2 || (n == 1 && caught(scene, at, range + kGangSpread) == 1);
+bool worth_a_blast(Vec3 at, float range) {
+  const int n = caught(at, range);
+  return n >= 2 || (n == 1 && caught(at, range + kGangSpread) == 1);
 }
 
 bool armed_box(const SceneObject& o) {
@@ -186,19 +224,20 @@ constexpr float kStrikeHeights[] = {0.0f, 0.4f, 0.75f, -0.4f};
 
 // Where to strike a set piece: its box's middle, else the first point up or down it that the
 // hammer reaches without meeting a beam, a post or a crate on the way.
-Vec3 strike_point(const SceneObject& piece) {
+Vec3 strike_point(const void* who, const SceneObject& piece) {
   const Vec3 mid = middle(piece);
   const BoxCollider* box = piece.get_component<BoxCollider>();
   ThrowWeaponController* w = ThrowWeaponController::Instance().get();
   if (!box || !w) return mid;
-  const Vec3 from = w->transform().position();
   const float half = 0.5f * box->size.y * piece.transform().lossy_scale().y;
-  const float reach = hammer_reach(*w);
-  for (float f : kStrikeHeights) {
-    const Vec3 p = mid + Vec3(0, f * half, 0);
-    if (clear_line(from, p, reach)) return p;
-  }
-  return mid;
+  const int at = remembered(glance.strikes, who, [&] {
+    const Vec3 from = w->transform().position();
+    const float reach = hammer_reach(*w);
+    for (std::size_t i = 0; i < std::size(kStrikeHeights); ++i)
+      if (clear_line(from, mid + Vec3(0, kStrikeHeights[i] * half, 0), reach)) return int(i);
+    return -1;
+  });
+  return at < 0 ? mid : mid + Vec3(0, kStrikeHeights[at] * half, 0);
 }
 
 // Whether any point strike_point may pick is on the screen.
@@ -221,15 +260,15 @@ void set_pieces(const Scene& scene, const Camera& cam, std::vector<Target>& out)
   // A piece none of whose strike points shows is left out whichever the rays pick: no rays for it.
   auto strike = [&](const void* who, const SceneObject& piece, int order) {
     if (!any_strike_point_shows(cam, piece)) return;
-    add(who, strike_point(piece), order);
+    add(who, strike_point(who, piece), order);
   };
   for (explosion* x : all_of<explosion>(scene))
-    if (armed_box(x->object()) && worth_a_blast(scene, x->transform().position(), x->range)) strike(x, x->object(), -1);
+    if (armed_box(x->object()) && worth_a_blast(x->transform().position(), x->range)) strike(x, x->object(), -1);
   for (explosionNew* x : all_of<explosionNew>(scene))
-    if (armed_box(x->object()) && worth_a_blast(scene, x->transform().position(), x->range)) strike(x, x->object(), -1);
+    if (armed_box(x->object()) && worth_a_blast(x->transform().position(), x->range)) strike(x, x->object(), -1);
   for (TriggerExplosion* t : all_of<TriggerExplosion>(scene)) {
     const explosionNew* x = t->explosionPoint ? t->explosionPoint->object().get_component<explosionNew>() : nullptr;
-    if (x && armed_box(t->object()) && caught(scene, x->transform().position(), x->range) >= 1) strike(t, t->object(), -1);
+    if (x && armed_box(t->object()) && caught(x->transform().position(), x->range) >= 1) strike(t, t->object(), -1);
   }
   for (DestroyTriggerScript* d : all_of<DestroyTriggerScript>(scene))
     if (armed_box(d->object())) strike(d, d->object(), 1);
@@ -342,17 +381,20 @@ std::vector<Target> live_opponents() {
   return out;
 }
 
-void live_opponents(std::vector<Target>& out) {
+void live_opponents(std::vector<Target>& out, const void* tracked) {
   out.clear();
+  standing_figures.clear();
   Scene* scene = engine().scene();
   Camera* cam = Camera::main();
   if (!scene || !cam) return;
+  begin_glance(tracked);
   for (OpponentController* o : all_of<OpponentController>(*scene)) {
     if (!on_feet(*o)) continue;
     SceneObject& body = o->object();
     const SceneObject* head = tagged_below(body, "head");
     const Vec3 trunk = middle(body);
-    const Vec3 point = aim_point(*cam, body, head, trunk);
+    standing_figures.push_back(trunk);
+    const Vec3 point = aim_point(*cam, o, body, head, trunk);
     const Vec3 s = cam->world_to_screen(point);
     if (!on_screen(s)) continue;
     Target t{point, Vec2(s.x, s.y), s.z, o, trunk, armed(*o) ? 1 : 2};
@@ -365,7 +407,7 @@ void live_opponents(std::vector<Target>& out) {
     if (!fighting(*m) || !m->forcePoint) continue;
     const SceneObject& body = m->object();
     const Vec3 trunk = m->forcePoint->transform().position();
-    const Vec3 point = aim_point(*cam, body, tagged_below(body, "head"), trunk);
+    const Vec3 point = aim_point(*cam, m, body, tagged_below(body, "head"), trunk);
     const Vec3 s = cam->world_to_screen(point);
     // With an item in its hand it is about to throw, like a thrower holding its vase.
     const bool holding = m->currentItem && m->currentItem->transform().parent() == m->rightHand.get();

@@ -13,6 +13,7 @@ class Button;
 namespace tb::bot::sight {
 
 constexpr int kMonsterKind = 6;  // past the figures' categories
+constexpr int kGlanceFrames = 4;  // frames a ray's answer (a head hidden, a line blocked) holds
 
 struct Target {
   Vec3 world{0};   // the point aimed at: the head, or the body when the head is hidden
@@ -65,8 +66,9 @@ bool boss_level();                  // the HUD's level label reads BOSS
 // with something in hand to throw, then the rest (the boss monster among them), with explosives
 // that would take two or more (or the last of a gang) before them and barriers and the route's
 // carrier after; the
-// filling form reuses the caller's storage.
-void live_opponents(std::vector<Target>& out);
+// filling form reuses the caller's storage. What hides a head or blocks the hammer's way is looked
+// at once a glance (kGlanceFrames), and every frame for `tracked`, the target of the drag.
+void live_opponents(std::vector<Target>& out, const void* tracked = nullptr);
 std::vector<Target> live_opponents();
 // Those of `seen` the hammer's flight reaches, nearest first; one coming closer (`closing`) is in
 // reach when it will be by the time a hammer leaving after `launch_delay` seconds at

@@ -8,6 +8,7 @@
 #include "opponents/explosion.h"
 #include "world/set_pieces.h"
 #include "platform/log/log.h"
+#include "platform/time/time.h"
 #include "../helpers/play_scene.h"
 
 namespace tb::testing {
@@ -187,22 +188,28 @@ struct AimFixture : Encounter {
   }
 };
 
+// What hides a head is seen within a glance, and at once for the target of the drag.
 TEST(BotAimTest, SeesTheHeadUnlessSomethingHidesIt) {
-  PrefsSandbox sandbox;
-  AimFixture f;
-  auto seen = bot::sight::live_opponents();
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_LT(math::distance(seen[0].world, f.head()), 1e-3f);
-  // A post between the camera and the head only.
-  SceneObject& post = f.obj("post");
-  post.transform().set_position(f.head() * 0.5f);
-  post.add_component<BoxCollider>().size = Vec3(0.4f, 0.2f, 0.2f);
-  headless::step();
-  seen = bot::sight::live_opponents();
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_LT(math::distance(seen[0].world, f.body()), 1e-3f);
-  f.opponent->alive = false;
-  EXPECT_TRUE(bot::sight::live_opponents().empty());
+  for (const bool tracked : {false, true}) {
+    PrefsSandbox sandbox;
+    AimFixture f;
+    std::vector<bot::sight::Target> seen;
+    const void* target = tracked ? f.opponent : nullptr;
+    while (time::frame_count() % bot::sight::kGlanceFrames != 0) headless::step();  // a glance begins
+    bot::sight::live_opponents(seen, target);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_LT(math::distance(seen[0].world, f.head()), 1e-3f);
+    // A post between the camera and the head only.
+    SceneObject& post = f.obj("post");
+    post.transform().set_position(f.head() * 0.5f);
+    post.add_component<BoxCollider>().size = Vec3(0.4f, 0.2f, 0.2f);
+    for (int i = 0; i < (tracked ? 1 : bot::sight::kGlanceFrames); ++i) headless::step();
+    bot::sight::live_opponents(seen, target);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_LT(math::distance(seen[0].world, f.body()), 1e-3f) << "tracked " << tracked;
+    f.opponent->alive = false;
+    EXPECT_TRUE(bot::sight::live_opponents().empty());
+  }
 }
 
 // A player throws at a barrel amid a crowd before any one of them, and at a barrier only when
