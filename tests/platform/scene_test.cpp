@@ -56,6 +56,33 @@ TEST_F(SceneTest, FrameOrderOfHooks) {
   EXPECT_EQ(journal(), (std::vector<std::string>{"r:physics", "r:update", "r:late"}));
 }
 
+// Components that come live during play (added, enabled again, with a higher priority, or many
+// at once) update in priority order, then creation order, like those loaded with the scene.
+TEST_F(SceneTest, UpdateOrderHoldsForComponentsThatComeLiveInPlay) {
+  engine().open_empty_scene();
+  SceneObject& o = scene().create_object("O");
+  Recorder& a = add(o, "a");
+  add(o, "b");
+  headless::step(1, 0.02f);
+  const auto updates = [] {
+    journal().clear();
+    headless::step(1, 0.02f);
+    std::vector<std::string> out;
+    for (const std::string& e : journal())
+      if (e.ends_with(":update")) out.push_back(e.substr(0, e.size() - 7));
+    return out;
+  };
+  a.set_enabled(false);
+  a.set_enabled(true);
+  o.add_component<Early>().label = "e";
+  EXPECT_EQ(updates(), (std::vector<std::string>{"e", "a", "b"}));
+  std::vector<std::string> many{"e", "a", "b"};
+  for (int i = 0; i < 40; ++i) many.push_back(add(o, "m" + std::to_string(i)).label);
+  a.set_enabled(false);
+  a.set_enabled(true);
+  EXPECT_EQ(updates(), many);
+}
+
 TEST_F(SceneTest, InactiveObjectsAreCreatedWhenFirstActivated) {
   engine().open_empty_scene();
   SceneObject& parent = scene().create_object("P");
@@ -184,20 +211,29 @@ TEST_F(SceneTest, FirstInChildrenSkipsInactiveSubtreesAtAnyDepth) {
 }
 
 // A list filled again and again holds exactly what a walk of the tree finds, through every change
-// to the tree and to the activity of objects at any depth.
+// to the tree and to the activity of objects at any depth. A second type, asked after every other
+// change only, is found right too.
 TEST_F(SceneTest, FindAllIntoAKeptListFollowsTheScene) {
   engine().open_empty_scene();
   SceneObject& a = scene().create_object("A");
   Recorder& ra = add(a, "a");
   SceneObject& b = scene().create_object("B");
   add(b, "b");
+  b.add_component<Early>();
   SceneObject& arm = scene().create_object("Arm", &a);
   SceneObject& c = scene().create_object("C", &arm);
   Recorder& rc = add(c, "c");
+  c.add_component<Early>();
   const auto walked = [&](bool include_inactive) {
     std::vector<Recorder*> all;
     for (const auto& root : scene().roots())
       for (Recorder* r : root->get_components_in_children<Recorder>(include_inactive)) all.push_back(r);
+    return all;
+  };
+  const auto walked_early = [&](bool include_inactive) {
+    std::vector<Early*> all;
+    for (const auto& root : scene().roots())
+      for (Early* r : root->get_components_in_children<Early>(include_inactive)) all.push_back(r);
     return all;
   };
   struct Step {
@@ -229,6 +265,7 @@ TEST_F(SceneTest, FindAllIntoAKeptListFollowsTheScene) {
       scene().find_all_of(kept, include_inactive);
       EXPECT_EQ(kept, walked(include_inactive)) << "include inactive " << include_inactive;
       EXPECT_EQ(scene().find_all_of<Recorder>(include_inactive), walked(include_inactive));
+      if ((&step - steps) % 2 == 0) EXPECT_EQ(scene().find_all_of<Early>(include_inactive), walked_early(include_inactive));
     }
   }
 }

@@ -142,11 +142,19 @@ void Lifecycle::sort_live(Scene& scene) {
   auto& list = scene.live_components_;
   if (scene.live_holes_) std::erase(list, nullptr);
   // Creation order breaks every tie, so a plain sort (no heap buffer) gives the stable order.
-  if (scene.live_order_dirty_)
-    std::sort(list.begin(), list.end(), [](const Component* a, const Component* b) {
+  // What came live since the last sort stands at the end: a few of them are each put in place in
+  // the sorted part, cheaper than sorting thousands again.
+  if (scene.live_order_dirty_) {
+    const auto before = [](const Component* a, const Component* b) {
       if (a->type_->priority != b->type_->priority) return a->type_->priority < b->type_->priority;
       return a->sequence_ < b->sequence_;
-    });
+    };
+    const auto tail = std::is_sorted_until(list.begin(), list.end(), before);
+    if (list.end() - tail > 32)
+      std::sort(list.begin(), list.end(), before);
+    else
+      for (auto it = tail; it != list.end(); ++it) std::rotate(std::upper_bound(list.begin(), it, *it, before), it, it + 1);
+  }
   for (std::size_t i = 0; i < list.size(); ++i) list[i]->live_index_ = int(i);
   scene.live_holes_ = 0;
   scene.live_order_dirty_ = false;
@@ -204,10 +212,53 @@ void Scene::go_live() {
   Lifecycle::create_and_enable(list);
 }
 
-Scene::Lookup& Scene::lookup(const std::type_info& type) const {
+Scene::Lookup& Scene::lookup(const std::type_info& type, void* (*cast)(Component*), bool by_type) const {
   for (Lookup& l : lookups_)
     if (*l.type == type) return l;
-  return lookups_.emplace_back(Lookup{&type, 0, {}, {}});
+  Lookup& l = lookups_.emplace_back();
+  l.type = &type;
+  l.cast = cast;
+  l.by_type = by_type;
+  return l;
+}
+
+void Scene::collect(const SceneObject& o, const std::vector<Lookup*>& into) {
+  for (const auto& c : o.components()) {
+    if (c->is_destroyed()) continue;
+    const int type = c->declared_type() ? c->declared_type()->index : -1;
+    for (Lookup* l : into) {
+      // Most components are of none of the types asked: the table says so without a cast.
+      const std::size_t i = std::size_t(type);
+      const bool keyed = l->by_type && type >= 0;
+      if (keyed && i < l->known.size() && l->known[i] == 2) continue;
+      void* t = l->cast(c.get());
+      if (keyed) {
+        if (i >= l->known.size()) l->known.resize(std::max<std::size_t>(i + 1, 512), 0);
+        l->known[i] = t ? 1 : 2;
+      }
+      if (!t) continue;
+      l->found.push_back(t);
+      l->objects.push_back(&c->object());
+    }
+  }
+  for (const auto& child : o.children())
+    if (!child->is_destroyed()) collect(*child, into);
+}
+
+// A change of the tree makes every lookup stale at once, and the ones in use are asked again
+// soon: one walk of the tree finds them all.
+void Scene::refresh(Lookup& wanted) const {
+  refreshing_.clear();
+  for (Lookup& l : lookups_)
+    if (l.tree != generation::tree() && (l.asked || &l == &wanted)) {
+      l.found.clear();
+      l.objects.clear();
+      l.tree = generation::tree();
+      l.asked = false;
+      l.structure = 0;
+      refreshing_.push_back(&l);
+    }
+  for (const auto& root : roots_) collect(*root, refreshing_);
 }
 
 SceneObject& Scene::create_object(std::string name, SceneObject* parent) {

@@ -2,9 +2,11 @@
 // Scene: owns a tree of objects; finding by type, tag and path; the three kinds of destroy.
 // Notes: a scene runs hooks only once it is live (Engine::open_scene, or a background load that
 //        is let in). Objects created in a live scene run their creation steps at once.
-//        Lookups by type are remembered until generation::tree() moves; activity is read afresh.
+//        Lookups by type are remembered until generation::tree() moves, and which of them are
+//        active until generation::structure() moves.
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <string>
 #include <string_view>
@@ -55,15 +57,25 @@ class Scene {
   std::vector<Component*> pending_start_;    // enabled, not yet started
   std::size_t live_holes_ = 0;
   // Every T of the tree, active or not, in tree order, as T* stored untyped, and the tree it was
-  // found in: toggling objects on and off, the common change, keeps it.
+  // found in: toggling objects on and off, the common change, keeps it. Those of them active in
+  // the hierarchy are kept too, until the next change of structure.
   struct Lookup {
     const std::type_info* type;
-    std::uint64_t tree;
+    void* (*cast)(Component*);  // the component as a T, or null
+    bool by_type;               // T is a component type: the declared type tells what casts
+    std::vector<std::uint8_t> known;  // by TypeInfo::index: 0 not asked yet, 1 a T, 2 not
+    std::uint64_t tree = 0;
+    bool asked = false;  // since it was last found
     std::vector<void*> found;
     std::vector<SceneObject*> objects;  // of each found
+    std::uint64_t structure = 0;
+    std::vector<void*> active;
   };
   mutable std::vector<Lookup> lookups_;
-  Lookup& lookup(const std::type_info& type) const;
+  mutable std::vector<Lookup*> refreshing_;
+  Lookup& lookup(const std::type_info& type, void* (*cast)(Component*), bool by_type) const;
+  void refresh(Lookup& wanted) const;  // finds it again, with every other one asked since it was found
+  static void collect(const SceneObject& o, const std::vector<Lookup*>& into);
 };
 
 // Destroy at the end of this frame, after a delay of game time, or at once.
@@ -91,18 +103,21 @@ std::vector<T*> Scene::find_all_of(bool include_inactive) const {
 template <class T>
 void Scene::find_all_of(std::vector<T*>& out, bool include_inactive) const {
   out.clear();
-  Lookup& l = lookup(typeid(T));
-  if (l.tree != generation::tree()) {
-    for (const auto& root : roots_) root->collect_in_children(out, true);
-    l.found.assign(out.begin(), out.end());
-    l.objects.clear();
-    for (T* t : out) l.objects.push_back(&t->object());
-    l.tree = generation::tree();
-    out.clear();
+  Lookup& l = lookup(typeid(T), [](Component* c) -> void* { return component_cast<T>(c); }, std::is_base_of_v<Component, T>);
+  if (l.tree != generation::tree()) refresh(l);
+  l.asked = true;
+  if (include_inactive) {
+    for (void* t : l.found) out.push_back(static_cast<T*>(t));
+    return;
   }
   // An inactive object's subtree is skipped by a walk: the same as asking each one.
-  for (std::size_t i = 0; i < l.found.size(); ++i)
-    if (include_inactive || l.objects[i]->active_in_hierarchy()) out.push_back(static_cast<T*>(l.found[i]));
+  if (l.structure != generation::structure()) {
+    l.active.clear();
+    for (std::size_t i = 0; i < l.found.size(); ++i)
+      if (l.objects[i]->active_in_hierarchy()) l.active.push_back(l.found[i]);
+    l.structure = generation::structure();
+  }
+  for (void* t : l.active) out.push_back(static_cast<T*>(t));
 }
 
 }  // namespace tb
