@@ -44,6 +44,7 @@ constexpr float kThrowerRange = 13;    // world units from the hand: a thrower t
 constexpr double kArmedWait = 4;       // seconds the hammer is held for a thrower to let fly
 constexpr float kDangerRange = 3;      // world units: an opponent this close is struck, throw or none
 constexpr float kDeadFill = 0.02f;     // a health bar this low is empty
+constexpr std::size_t kRoom = 64;      // targets a look holds without growing its lists
 
 long long stored_cash() {
   if (!engine().scene()) return 0;
@@ -67,6 +68,10 @@ float next_step(float err, float gain) { return std::clamp(-0.8f * err / gain, -
 
 Autoplay::Autoplay(Config config) : config_(config) {
   if (config_.levels <= 0) phase_ = Phase::done;
+  // Room for a crowded level, so that play does not grow them.
+  for (auto* list : {&seen_, &last_seen_, &reach_}) list->reserve(kRoom);
+  passed_over_.reserve(kRoom);
+  armed_.reserve(kRoom);
 }
 
 void Autoplay::set_phase(Phase p) {
@@ -531,7 +536,10 @@ void Autoplay::aim() {
     scanning_ = false;
   }
   if (target != targets.end() && out_of_reach()) {
-    passed_over_.push_back({target_, seconds_ + kPassOverTime});
+    // Once a target, once in the list: the list stays as short as the crowd.
+    auto passed = std::find_if(passed_over_.begin(), passed_over_.end(), [this](const PassedOver& p) { return p.who == target_; });
+    if (passed != passed_over_.end()) passed->until = seconds_ + kPassOverTime;
+    else passed_over_.push_back({target_, seconds_ + kPassOverTime});
     // With the finger at the screen's edge only a new drag gets further: throw as close as it got.
     const float width = sight::screen_size().x;
     if (fresh() == targets.end() && (finger_x_ <= 0 || finger_x_ >= width) && !sight::boss_level()) return release();

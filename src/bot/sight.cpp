@@ -34,6 +34,15 @@ constexpr std::pair<float, float> kStandingHead{0.5f, 1.6f};
 constexpr float kCloseRange = 3;      // world units from the hand
 constexpr float kReachMargin = 0.5f;  // world units short of the aim point, for the figure's walk meanwhile
 
+constexpr std::size_t kRoom = 64;  // what a look holds without growing its lists
+
+template <class T>
+std::vector<T> with_room() {
+  std::vector<T> v;
+  v.reserve(kRoom);
+  return v;
+}
+
 // What the rays told on this glance: whether a head shows past what stands before it, which
 // height of a set piece the hammer reaches. An eye takes a glance to tell such things again, so
 // one ray a glance serves each question, except for the one the finger is on (`tracked`).
@@ -44,7 +53,7 @@ struct Answer {
 struct Glance {
   long long number = -1;  // frame_count() / kGlanceFrames
   const void* tracked = nullptr;
-  std::vector<Answer> heads, strikes;
+  std::vector<Answer> heads = with_room<Answer>(), strikes = with_room<Answer>();
 } glance;
 
 void begin_glance(const void* tracked) {
@@ -147,7 +156,7 @@ bool on_feet(const OpponentController& o) {
 // The scene's components of a type, into a list kept between calls: the bot looks every frame.
 template <class T>
 const std::vector<T*>& all_of(const Scene& scene) {
-  static std::vector<T*> list;
+  static std::vector<T*> list = with_room<T*>();
   scene.find_all_of(list);
   return list;
 }
@@ -180,7 +189,7 @@ bool armed(const OpponentController& o) {
 constexpr float kGangSpread = 6;  // world units round a blast's reach where its gang stands
 
 // The middles of the figures on their feet, seen or not, as this look found them.
-std::vector<Vec3> standing_figures;
+std::vector<Vec3> standing_figures = with_room<Vec3>();
 
 // Standing figures a blast of `range` round `at` would take.
 int caught(Vec3 at, float range) {

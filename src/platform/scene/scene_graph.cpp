@@ -219,6 +219,9 @@ Scene::Lookup& Scene::lookup(const std::type_info& type, void* (*cast)(Component
   l.type = &type;
   l.cast = cast;
   l.by_type = by_type;
+  // Room for what a level adds in play (a thrown vase, an effect), so that it grows no list.
+  for (auto* list : {&l.found, &l.active}) list->reserve(16);
+  l.objects.reserve(16);
   return l;
 }
 
