@@ -17,8 +17,9 @@ class Lifecycle {
   static void destroy_tree(SceneObject& root);    // hooks, then every handle released; not detached
   static void set_scene(SceneObject& root, Scene* scene);
   static void sort_live(Scene& scene);            // by priority, then creation order; drops holes
-  static std::unique_ptr<SceneObject> detach(SceneObject& object);  // out of its parent or scene
-  static void add_child(SceneObject& parent, std::unique_ptr<SceneObject> child);
+  // Out of its parent or scene, and under a parent; `within` when it stays in its scene.
+  static std::unique_ptr<SceneObject> detach(SceneObject& object, bool within = false);
+  static void add_child(SceneObject& parent, std::unique_ptr<SceneObject> child, bool within = false);
 };
 
 }  // namespace tb

@@ -171,7 +171,7 @@ void Lifecycle::sort_live(Scene& scene) {
   }
 }
 
-std::unique_ptr<SceneObject> Lifecycle::detach(SceneObject& object) {
+std::unique_ptr<SceneObject> Lifecycle::detach(SceneObject& object, bool within) {
   auto& list = object.parent_ ? object.parent_->children_
                               : (object.scene_ ? object.scene_->roots_ : object.children_);
   if (&list == &object.children_) return nullptr;
@@ -180,16 +180,16 @@ std::unique_ptr<SceneObject> Lifecycle::detach(SceneObject& object) {
       auto owned = std::move(*it);
       list.erase(it);
       object.parent_ = nullptr;
-      generation::tree_changed();
+      within ? generation::order_changed() : generation::tree_changed();
       object.transform().parent_changed();
       return owned;
     }
   return nullptr;
 }
 
-void Lifecycle::add_child(SceneObject& parent, std::unique_ptr<SceneObject> child) {
+void Lifecycle::add_child(SceneObject& parent, std::unique_ptr<SceneObject> child, bool within) {
   child->parent_ = &parent;
-  generation::tree_changed();
+  within ? generation::order_changed() : generation::tree_changed();
   child->transform().parent_changed();
   parent.children_.push_back(std::move(child));
 }
@@ -225,6 +225,66 @@ Scene::Lookup& Scene::lookup(const std::type_info& type, void* (*cast)(Component
   return l;
 }
 
+namespace {
+
+constexpr int kDeepest = 64;  // tree depth a reorder handles; deeper trees are walked again
+
+// `o` and its ancestors, from its root down; 0 when the tree is deeper than kDeepest.
+int chain(const SceneObject* o, const SceneObject* (&out)[kDeepest]) {
+  int n = 0;
+  for (const SceneObject* p = o; p; p = p->parent()) {
+    if (n == kDeepest) return 0;
+    out[n++] = p;
+  }
+  std::reverse(out, out + n);
+  return n;
+}
+
+int index_in(const std::vector<std::unique_ptr<SceneObject>>& list, const SceneObject* o) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == o) return int(i);
+  return -1;
+}
+
+}  // namespace
+
+// Moves within the scene leave the same components; a few of them are put in walk order by
+// comparing where their objects stand, cheaper than a walk of the whole tree.
+void Scene::reorder(Lookup& l) const {
+  constexpr std::size_t kFew = 64;
+  l.order = generation::order();
+  l.structure = 0;
+  if (l.found.size() > kFew) {
+    l.tree = 0;
+    refresh(l);
+    return;
+  }
+  const SceneObject* a[kDeepest];
+  const SceneObject* b[kDeepest];
+  bool too_deep = false;
+  // A walk visits an object's components, then its children in order: an ancestor comes first.
+  const auto before = [&](const SceneObject* x, const SceneObject* y) {
+    if (x == y) return false;
+    const int nx = chain(x, a), ny = chain(y, b);
+    if (nx == 0 || ny == 0) return too_deep = true, false;
+    int d = 0;
+    while (d < nx && d < ny && a[d] == b[d]) ++d;
+    if (d == nx) return true;
+    if (d == ny) return false;
+    const auto& siblings = d == 0 ? roots_ : a[d - 1]->children();
+    return index_in(siblings, a[d]) < index_in(siblings, b[d]);
+  };
+  for (std::size_t i = 1; i < l.found.size(); ++i)
+    for (std::size_t j = i; j > 0 && before(l.objects[j], l.objects[j - 1]); --j) {
+      std::swap(l.objects[j], l.objects[j - 1]);
+      std::swap(l.found[j], l.found[j - 1]);
+    }
+  if (too_deep) {
+    l.tree = 0;
+    refresh(l);
+  }
+}
+
 void Scene::collect(const SceneObject& o, const std::vector<Lookup*>& into) {
   for (const auto& c : o.components()) {
     if (c->is_destroyed()) continue;
@@ -257,6 +317,7 @@ void Scene::refresh(Lookup& wanted) const {
       l.found.clear();
       l.objects.clear();
       l.tree = generation::tree();
+      l.order = generation::order();
       l.asked = false;
       l.structure = 0;
       refreshing_.push_back(&l);

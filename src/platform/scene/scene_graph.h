@@ -2,8 +2,9 @@
 // Scene: owns a tree of objects; finding by type, tag and path; the three kinds of destroy.
 // Notes: a scene runs hooks only once it is live (Engine::open_scene, or a background load that
 //        is let in). Objects created in a live scene run their creation steps at once.
-//        Lookups by type are remembered until generation::tree() moves, and which of them are
-//        active until generation::structure() moves.
+//        Lookups by type are remembered until generation::tree() moves (put in tree order again
+//        when only generation::order() moved), and which of them are active until
+//        generation::structure() moves.
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -65,6 +66,7 @@ class Scene {
     bool by_type;               // T is a component type: the declared type tells what casts
     std::vector<std::uint8_t> known;  // by TypeInfo::index: 0 not asked yet, 1 a T, 2 not
     std::uint64_t tree = 0;
+    std::uint64_t order = 0;
     bool asked = false;  // since it was last found
     std::vector<void*> found;
     std::vector<SceneObject*> objects;  // of each found
@@ -76,6 +78,7 @@ class Scene {
   Lookup& lookup(const std::type_info& type, void* (*cast)(Component*), bool by_type) const;
   void refresh(Lookup& wanted) const;  // finds it again, with every other one asked since it was found
   static void collect(const SceneObject& o, const std::vector<Lookup*>& into);
+  void reorder(Lookup& l) const;  // what it holds, in tree order again
 };
 
 // Destroy at the end of this frame, after a delay of game time, or at once.
@@ -105,6 +108,7 @@ void Scene::find_all_of(std::vector<T*>& out, bool include_inactive) const {
   out.clear();
   Lookup& l = lookup(typeid(T), [](Component* c) -> void* { return component_cast<T>(c); }, std::is_base_of_v<Component, T>);
   if (l.tree != generation::tree()) refresh(l);
+  else if (l.order != generation::order()) reorder(l);
   l.asked = true;
   if (include_inactive) {
     for (void* t : l.found) out.push_back(static_cast<T*>(t));

@@ -131,15 +131,17 @@ void Transform::set_parent(Transform* new_parent, bool keep_world_pose) {
   Scene* target_scene = new_parent ? new_parent->object().scene() : self.scene();
   const bool was_active = self.active_in_hierarchy();
   const bool scene_live = self.scene() && self.scene()->is_live();
+  // A move within the scene keeps what its lookups hold; only their order may change.
+  const bool within = self.scene() && target_scene == self.scene();
 
-  std::unique_ptr<SceneObject> owned = Lifecycle::detach(self);
+  std::unique_ptr<SceneObject> owned = Lifecycle::detach(self, within);
   if (new_parent) {
-    Lifecycle::add_child(new_parent->object(), std::move(owned));
+    Lifecycle::add_child(new_parent->object(), std::move(owned), within);
   } else if (target_scene) {
     target_scene->roots_.push_back(std::move(owned));
   }
   if (target_scene != self.scene()) Lifecycle::set_scene(self, target_scene);
-  generation::tree_changed();
+  within ? generation::order_changed() : generation::tree_changed();
   parent_changed();
   if (keep_world_pose) {
     set_position(pos);
@@ -188,7 +190,7 @@ void Transform::set_sibling_index(int index) {
   list.erase(it);
   index = std::clamp(index, 0, int(list.size()));
   list.insert(list.begin() + index, std::move(owned));
-  generation::tree_changed();
+  generation::order_changed();
 }
 
 }  // namespace tb
