@@ -1,16 +1,20 @@
 // The sky behind everything: a vertical gradient with a soft sun glow, or a cube map.
 #ifdef VERTEX_SHADER
-out vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+out vec3 v_dir;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  v_ndc = p * 2.0 - 1.0;
-  gl_Position = vec4(v_ndc, 1.0, 1.0);
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  // From the near to the far point of the pixel's ray. For a perspective or an orthographic
+  // view this runs linearly across the screen, so it can be worked out per corner.
+  vec4 a = u_inv_view_proj * vec4(p, -1.0, 1.0);
+  vec4 b = u_inv_view_proj * vec4(p, 1.0, 1.0);
+  v_dir = b.xyz / b.w - a.xyz / a.w;
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 #endif
 
 #ifdef FRAGMENT_SHADER
-in vec2 v_ndc;
-uniform mat4 u_inv_view_proj;
+in vec3 v_dir;
 uniform int u_mode;  // 0 gradient, 1 cube map
 uniform vec3 u_top;
 uniform vec3 u_horizon;
@@ -21,9 +25,7 @@ uniform vec3 u_sun_color;  // zero: no glow
 uniform samplerCube u_cube;
 layout(location = 0) out vec4 o_color;
 void main() {
-  vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
-  vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(v_dir);
   vec3 rgb;
   if (u_mode == 1) {
     rgb = texture(u_cube, dir).rgb;
