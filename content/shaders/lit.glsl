@@ -77,7 +77,11 @@ float light_visible(vec3 n) {
 }
 
 void main() {
+#ifdef UNTEXTURED
+  vec4 albedo = u_color;
+#else
   vec4 albedo = u_color * texture(u_main_tex, v_uv);
+#endif
   vec3 to_eye = u_camera_pos - v_world;
   vec3 n = v_normal;
   if (dot(n, to_eye) < 0.0) n = -n;  // both faces of open shapes light as the visible one

@@ -14,6 +14,8 @@ namespace {
 
 enum class Shading { lit, unlit, fade };
 
+constexpr const char* kUntextured = "#define UNTEXTURED 1\n";
+
 Shading shading_of(const Material& m) {
   if (m.shader == "lit" || m.shader.empty()) return Shading::lit;
   if (m.shader == "unlit") return Shading::unlit;
@@ -86,6 +88,7 @@ GlRenderer::GlRenderer(int msaa, bool batching, bool smooth) : msaa_(msaa), batc
 
   // Build every program now so a broken one is reported at start, not mid-game.
   for (const std::string& name : shaders::program_names()) program(name);
+  lit_plain_ = &program("lit", kUntextured);
 }
 
 GlRenderer::~GlRenderer() {
@@ -335,10 +338,16 @@ void GlRenderer::draw_items(const Camera& camera, const Mat4& view_proj, bool bl
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Mat4)), instances_.data(), GL_STREAM_DRAW);
 
   if (!blended_pass) draw_depth(view_proj);
-  GlProgram& p = program("lit");
-  glUseProgram(p.id);
-  uniform(p, "u_view_proj", view_proj);
-  set_lighting(p, camera);
+  // Most materials are plain colours: their program skips the texture read, a good share of a
+  // lit pixel's cost on a renderer that draws on the CPU.
+  GlProgram& textured = program("lit");
+  GlProgram& plain = *lit_plain_;
+  for (GlProgram* p : {&plain, &textured}) {
+    glUseProgram(p->id);
+    uniform(*p, "u_view_proj", view_proj);
+    set_lighting(*p, camera);
+  }
+  const GlProgram* bound = &textured;
   if (blended_pass) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -348,6 +357,8 @@ void GlRenderer::draw_items(const Camera& camera, const Mat4& view_proj, bool bl
     std::size_t j = i + 1;
     if (batching_)
       while (j < visible_.size() && visible_[j]->material == visible_[i]->material && visible_[j]->mesh == visible_[i]->mesh) ++j;
+    GlProgram& p = visible_[i]->material->main_texture() ? textured : plain;
+    if (&p != bound) glUseProgram((bound = &p)->id);
     draw_batch(p, visible_.data() + i, j - i, i);
     i = j;
   }

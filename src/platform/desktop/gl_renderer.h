@@ -75,8 +75,9 @@ class GlRenderer {
     Color color;
   };
 
-  GlProgram& program(const std::string& name);
-  GlProgram build(const std::string& name);
+  // `defines` (lines of #define) pick a variant of the program's file.
+  GlProgram& program(const std::string& name, const std::string& defines = "");
+  GlProgram build(const std::string& name, const std::string& defines);
   GlMesh& mesh_for(const Mesh& mesh, const std::shared_ptr<Mesh>& owner);
   GLuint texture_for(const std::shared_ptr<Texture>& texture);
   GLuint image_for(const std::shared_ptr<const draw2d::Image>& image);
@@ -105,7 +106,8 @@ class GlRenderer {
   int msaa_;
   bool batching_;
   bool smooth_;
-  std::map<std::string, GlProgram, std::less<>> programs_;
+  std::map<std::string, GlProgram, std::less<>> programs_;  // by name, then a line and the defines
+  GlProgram* lit_plain_ = nullptr;  // "lit" for materials without a texture
   std::map<const Mesh*, GlMesh> meshes_;
   std::map<const void*, GlTexture> textures_;
   std::map<std::uint64_t, GlTexture> cubes_;

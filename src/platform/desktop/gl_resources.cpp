@@ -52,14 +52,18 @@ void GlTarget::release() {
   *this = GlTarget{};
 }
 
-GlProgram GlRenderer::build(const std::string& name) {
+GlProgram GlRenderer::build(const std::string& name, const std::string& defines) {
   GlProgram p;
   p.name = name;
   std::string text;
   if (!shaders::read(name, text)) return p;  // the error names the file
   bool ok = true;
-  const GLuint vs = compile(GL_VERTEX_SHADER, shaders::stage_source(text, kDialect, shaders::Stage::vertex), name, ok);
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, shaders::stage_source(text, kDialect, shaders::Stage::fragment), name, ok);
+  auto source = [&](shaders::Stage stage) {
+    std::string s = shaders::stage_source(text, kDialect, stage);
+    return s.insert(s.find('\n') + 1, defines);  // after #version, before the file's #line 1
+  };
+  const GLuint vs = compile(GL_VERTEX_SHADER, source(shaders::Stage::vertex), name, ok);
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, source(shaders::Stage::fragment), name, ok);
   if (ok) {
     p.id = glCreateProgram();
     glAttachShader(p.id, vs);
@@ -80,16 +84,17 @@ GlProgram GlRenderer::build(const std::string& name) {
   return p;
 }
 
-GlProgram& GlRenderer::program(const std::string& name) {
-  auto it = programs_.find(name);
+GlProgram& GlRenderer::program(const std::string& name, const std::string& defines) {
+  const std::string& key = defines.empty() ? name : name + "\n" + defines;
+  auto it = programs_.find(key);
   if (it != programs_.end()) return it->second;
-  GlProgram p = build(name);
+  GlProgram p = build(name, defines);
   if (!p.id && name != "flat") {
     log_warning("shader " + name + " replaced by the flat-colour program");
-    p = build("flat");
+    p = build("flat", "");
     p.name = name;
   }
-  return programs_.emplace(name, std::move(p)).first->second;
+  return programs_.emplace(key, std::move(p)).first->second;
 }
 
 GlRenderer::GlMesh& GlRenderer::mesh_for(const Mesh& mesh, const std::shared_ptr<Mesh>& owner) {
