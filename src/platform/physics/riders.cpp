@@ -29,6 +29,8 @@ void World::regroup() {
     }
     int host = i;
     const Rigidbody& c = *b.comp;
+    b.grouped_kinematic = c.is_kinematic;
+    b.grouped_continuous = c.collision_detection == CollisionDetection::continuous;
     if (const BodyRec* p = body(b.parent_body);
         p && b.active && p->active && c.is_kinematic && p->comp->is_kinematic &&
         c.collision_detection == CollisionDetection::discrete &&
@@ -63,6 +65,15 @@ void World::regroup() {
     }
     changed_ = true;
   }
+}
+
+// Within one structure riding follows from the bodies' kinematic and detection flags alone.
+bool World::riding_unchanged() const {
+  for (const BodyRec& b : bodies_)
+    if (b.comp && (b.comp->is_kinematic != b.grouped_kinematic ||
+                   (b.comp->collision_detection == CollisionDetection::continuous) != b.grouped_continuous))
+      return false;
+  return true;
 }
 
 // A kinematic body the step finds where the last one left it sleeps: Bullet keeps awake every

@@ -400,7 +400,7 @@ void World::sync(bool before_step, float dt) {
   const bool every_body = !same_structure_ || before_step || force_fields_;
   force_fields_ = false;
   if (!same_structure_) order_write_back();
-  if (every_body) regroup();
+  if (every_body && !(same_structure_ && riding_unchanged())) regroup();
   take_moved();
   if (same_structure_) {
     if (before_step)
@@ -424,7 +424,8 @@ void World::sync(bool before_step, float dt) {
   follow_transforms();
   refresh_stale();
   if (before_step) wake_kinematic();
-  if (before_step || changed_ || !same_structure_) sync_joints();
+  // A joint only follows its bodies' presence, which moves with changed_ or the structure.
+  if (changed_ || !same_structure_ || (before_step && links_changed())) sync_joints();
   for (const int i : touched_colliders_) colliders_[std::size_t(i)].touched = false;
   for (const int i : touched_bodies_) bodies_[std::size_t(i)].touched = false;
   touched_colliders_.clear();
@@ -795,6 +796,14 @@ void World::sweep_moved(BodyRec& b, const Pose& to, int slot) {
   }
 }
 
+bool World::links_changed() const {
+  for (const JointRec& j : joints_)
+    if (j.comp && j.other != (j.hinge ? static_cast<const HingeJoint&>(*j.comp).connected_body.get()
+                                      : static_cast<const ConeTwistJoint&>(*j.comp).connected_body.get()))
+      return true;
+  return false;
+}
+
 void World::sync_joints() {
   for (JointRec& j : joints_) {
     if (!j.comp) continue;
@@ -807,6 +816,7 @@ void World::sync_joints() {
     Rigidbody* own = j.own;
     Rigidbody* other = j.hinge ? static_cast<HingeJoint&>(comp).connected_body.get()
                                : static_cast<ConeTwistJoint&>(comp).connected_body.get();
+    j.other = other;
     BodyRec* a = own ? body(own->slot_) : nullptr;
     BodyRec* bb = other ? body(other->slot_) : nullptr;
     const int ia = a ? own->slot_ : -1, ib = bb ? other->slot_ : -1;

@@ -92,6 +92,8 @@ struct BodyRec {
   int host = -1;                  // whose compound holds its boxes: its own slot unless it rides
   bool carries = false;           // its compound holds boxes of riders
   bool stale = false;             // listed to have its compound's bounds and its box in the broadphase redone
+  bool grouped_kinematic = false; // what decided its riding at the last regroup
+  bool grouped_continuous = false;
 };
 
 struct JointRec {
@@ -106,6 +108,7 @@ struct JointRec {
   bool framed = false;
   int framed_a = -1, framed_b = -1;
   btTransform frame_a = btTransform::getIdentity(), frame_b = btTransform::getIdentity();
+  Rigidbody* other = nullptr;     // connected_body at the last sync
 };
 
 // A pair touching after a step; a, b are collider uids with a < b.
@@ -166,6 +169,7 @@ class World : public Subsystem {
   void touch_collider(int slot);
   void touch_body(int slot);
   void regroup();                 // who rides in whose compound
+  bool riding_unchanged() const;  // nothing regroup reads changed since it last ran
   void dirty_shape(int slot);     // the body's shape, and its host's
   int host_of(int slot) const { return bodies_[std::size_t(slot)].host; }
   void mark_stale(int slot);
@@ -178,6 +182,7 @@ class World : public Subsystem {
   void sync_body(int slot, bool before_step, float dt);
   void step_start(BodyRec& b, int slot, float dt);  // velocity before the step, sweeps
   void sync_joints();
+  bool links_changed() const;     // a joint's connected body is another than at the last sync
   void follow(ColliderRec& c);
   void place_in_body(const BodyRec& b, const ColliderRec& c, Vec3& position, Quat& rotation) const;
   void follow_transforms();
