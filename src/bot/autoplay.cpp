@@ -145,6 +145,7 @@ void Autoplay::learn_strike() {
 }
 
 void Autoplay::begin_attempt() {
+  sight::ask_once();
   current_ = LevelResult{};
   current_.boss = sight::boss_level();
   // The boss's label shows no number: the report names the level it follows, as stored.

@@ -293,6 +293,22 @@ void set_pieces(const Scene& scene, const Camera& cam, std::vector<Target>& out)
 
 }  // namespace
 
+void ask_once() {
+  Scene* scene = engine().scene();
+  if (!scene) return;
+  all_of<explosion>(*scene);
+  all_of<explosionNew>(*scene);
+  all_of<TriggerExplosion>(*scene);
+  all_of<DestroyTriggerScript>(*scene);
+  all_of<MoveObject>(*scene);
+  all_of<OpponentController>(*scene);
+  all_of<MonsterController>(*scene);
+  all_of<ColorSetter>(*scene);
+  all_of<ThrowAtTarget>(*scene);
+  all_of<ThrowAtTargeT>(*scene);
+  all_of<FriendController>(*scene);
+}
+
 bool standing(const void* who) {
   Scene* scene = engine().scene();
   if (!scene) return false;

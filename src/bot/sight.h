@@ -44,6 +44,10 @@ std::optional<float> health(const void* who);
 // was seen when that is off the screen.
 void lead(Target& t, Vec3 velocity, float ahead);
 
+// Asks the scene once for every kind of thing the bot looks for, as a level starts: a first
+// question makes the scene's list for that kind, which play should not have to do.
+void ask_once();
+
 bool home_screen();                 // the Play button shows
 Button* play_button();
 bool tutorial_hint();               // the first-level hint asks for a tap

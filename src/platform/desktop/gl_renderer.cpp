@@ -226,14 +226,17 @@ void GlRenderer::set_lighting(GlProgram& p, const Camera& camera) {
   uniform(p, "u_ambient_sky", Vec3(s.ambient_at({0, 1, 0})));
   uniform(p, "u_ambient_equator", Vec3(s.ambient_at({1, 0, 0})));
   uniform(p, "u_ambient_ground", Vec3(s.ambient_at({0, -1, 0})));
+  // Names spelled out once: building them per light and frame cost a string and a driver lookup each.
+  static constexpr const char* kPointPos[] = {"u_point_pos[0]", "u_point_pos[1]", "u_point_pos[2]", "u_point_pos[3]"};
+  static constexpr const char* kPointColor[] = {"u_point_color[0]", "u_point_color[1]", "u_point_color[2]",
+                                                "u_point_color[3]"};
   int points = 0;
   for (Light* l : render_registry::lights()) {
     if (l->light_type != LightType::point || points == 4) continue;
-    const std::string i = std::to_string(points);
     const Vec3 pos = l->transform().position();
-    glUniform4f(glGetUniformLocation(p.id, ("u_point_pos[" + i + "]").c_str()), pos.x, pos.y, pos.z, std::max(0.01f, l->range));
+    glUniform4f(p.loc(kPointPos[points]), pos.x, pos.y, pos.z, std::max(0.01f, l->range));
     const Vec3 col = Vec3(l->color) * l->intensity;
-    glUniform3f(glGetUniformLocation(p.id, ("u_point_color[" + i + "]").c_str()), col.x, col.y, col.z);
+    glUniform3f(p.loc(kPointColor[points]), col.x, col.y, col.z);
     ++points;
   }
   uniform(p, "u_point_count", points);

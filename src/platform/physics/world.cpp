@@ -213,6 +213,9 @@ int World::add_body(Rigidbody& c) {
   }
   BodyRec& b = bodies_[slot];
   b = BodyRec{};
+  // A figure's bone that rides in its root's compound gets a shape of its own only when the figure
+  // falls, in play: room made now keeps that from allocating.
+  b.solids.reserve(16);
   b.comp = &c;
   b.object = &c.object();
   b.host = slot;
