@@ -24,6 +24,7 @@
 #include "resident.h"
 #include "bot/bot.h"
 #include "headless_play.h"
+#include "level_run.h"
 #include "bot/sight.h"
 #include "platform/content/content.h"
 #include "platform/headless/driver.h"
@@ -126,56 +127,10 @@ using tb::bot::Autoplay;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// The app's start-up from a fresh data directory: seed 1, the start scene, a bot for one level,
-// or for the boss that follows the fifth level.
-class Level {
+// The app's start-up from a fresh data directory, as `throwback --headless --autoplay` starts.
+class Level : public tb::app::LevelRun {
  public:
-  explicit Level(bool boss = false) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tb_level_bench_XXXXXX").string();
-    if (mkdtemp(tmpl.data())) dir_ = tmpl;
-    tb::engine().reset();
-    const std::string content = TB_SOURCE_DIR "/content";
-    if (tb::content::root() != content) tb::content::set_root(content);
-    tb::prefs::set_data_dir(dir_);
-    if (boss) {
-      tb::prefs::set_int("level", 4);
-      tb::prefs::set_int("bossLevel", 1);
-      tb::prefs::flush();
-    }
-    tb::random::seed(1);
-    std::string error;
-    ok_ = tb::app::open_start_scene(error);
-    tb::bot::Config c;
-    c.levels = 1;
-    player_ = std::make_unique<Autoplay>(c);
-  }
-  ~Level() {
-    player_.reset();
-    tb::engine().reset();
-    tb::prefs::set_data_dir("");
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
-  bool ok() const { return ok_; }
-  Autoplay& player() { return *player_; }
-
-  // Plays until the level shows with the bot in it and `extra` frames more; false if it never does.
-  bool reach_play(int extra) {
-    for (int f = 0; f < 60 * 60; ++f) {
-      if (player_->done()) return false;
-      if (player_->phase() != Autoplay::Phase::between && tb::bot::sight::playing()) {
-        for (int i = 0; i < extra && !player_->done(); ++i) tb::app::play_frame(*player_);
-        return !player_->done();
-      }
-      tb::app::play_frame(*player_);
-    }
-    return false;
-  }
-
- private:
-  std::string dir_;
-  bool ok_ = false;
-  std::unique_ptr<Autoplay> player_;
+  explicit Level(bool boss = false) : LevelRun(TB_SOURCE_DIR "/content", boss) {}
 };
 
 // The whole level, start to outcome.
