@@ -22,6 +22,7 @@
 #include <string>
 
 #include "resident.h"
+#include "counting_new.h"
 #include "bot/bot.h"
 #include "headless_play.h"
 #include "level_run.h"
@@ -33,14 +34,11 @@
 #include "platform/random/random.h"
 #include "platform/scene/scene.h"
 
-// Every global allocation of the process is counted; the count is read around the frames measured.
 namespace {
-std::atomic<long long> g_news{0};
 
 // Call stacks of the allocations counted, as addresses relative to the program's load address
 // (for addr2line), one line each; a line "frame N" closes every frame that allocated.
 namespace alloc_trace {
-bool g_on = false;
 int g_fd = -1;
 bool g_pending = false;
 std::uintptr_t g_base = 0;
@@ -84,43 +82,6 @@ void close() {
 }
 }  // namespace alloc_trace
 
-void* counted_new(std::size_t n) {
-  g_news.fetch_add(1, std::memory_order_relaxed);
-  if (alloc_trace::g_on) alloc_trace::record();
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* counted_new(std::size_t n, std::align_val_t a) {
-  g_news.fetch_add(1, std::memory_order_relaxed);
-  if (alloc_trace::g_on) alloc_trace::record();
-  const std::size_t al = std::size_t(a);
-  if (void* p = std::aligned_alloc(al, (std::max<std::size_t>(n, 1) + al - 1) / al * al)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return counted_new(n); }
-void* operator new[](std::size_t n) { return counted_new(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return counted_new(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return counted_new(n, a); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try { return counted_new(n); } catch (...) { return nullptr; }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  try { return counted_new(n); } catch (...) { return nullptr; }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-namespace {
 
 using Clock = std::chrono::steady_clock;
 using tb::bot::Autoplay;
@@ -258,11 +219,11 @@ void BM_LevelSteadyAllocs(benchmark::State& state) {
     if (trace) alloc_trace::open(trace);
     const auto t0 = Clock::now();
     for (int f = 0; f < 60 * 60 * 5 && !level.player().done() && tb::bot::sight::playing(); ++f) {
-      const long long before = g_news.load(std::memory_order_relaxed);
-      alloc_trace::g_on = trace != nullptr;
+      const long long before = tb::alloc_count::total();
+      if (trace) tb::alloc_count::set_hook(alloc_trace::record);
       tb::app::play_frame(level.player());
-      alloc_trace::g_on = false;
-      const long long n = g_news.load(std::memory_order_relaxed) - before;
+      tb::alloc_count::set_hook(nullptr);
+      const long long n = tb::alloc_count::total() - before;
       // The frame that puts up the outcome screen belongs to the screen, not to play.
       if (!tb::bot::sight::playing()) break;
       allocs += double(n);
