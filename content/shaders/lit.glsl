@@ -1,13 +1,9 @@
 // Flat-shaded lit surfaces: one warm directional light with soft shadows, a few point lights,
 // a three-colour ambient, distance fog. Instanced: one model matrix per instance.
 #ifdef VERTEX_SHADER
-layout(location = 0) in vec3 a_position;
+INSTANCED_POSITION
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 a_model0;
-layout(location = 4) in vec4 a_model1;
-layout(location = 5) in vec4 a_model2;
-layout(location = 6) in vec4 a_model3;
 uniform mat4 u_view_proj;
 uniform mat4 u_light_view_proj;
 out vec3 v_world;
@@ -16,7 +12,7 @@ out vec2 v_uv;
 out vec4 v_shadow_pos;
 invariant gl_Position;  // equal to the depth pass's
 void main() {
-  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+  mat4 model = INSTANCE_MODEL;
   vec4 world = model * vec4(a_position, 1.0);
   v_world = world.xyz;
   // For a rotation times a scale the inverse transpose is the rotation over the scale: cheaper

@@ -1,13 +1,9 @@
 // Depth from the shadow-casting light.
 #ifdef VERTEX_SHADER
-layout(location = 0) in vec3 a_position;
-layout(location = 3) in vec4 a_model0;
-layout(location = 4) in vec4 a_model1;
-layout(location = 5) in vec4 a_model2;
-layout(location = 6) in vec4 a_model3;
+INSTANCED_POSITION
 uniform mat4 u_light_view_proj;
 void main() {
-  gl_Position = u_light_view_proj * mat4(a_model0, a_model1, a_model2, a_model3) * vec4(a_position, 1.0);
+  gl_Position = u_light_view_proj * INSTANCE_MODEL * vec4(a_position, 1.0);
 }
 #endif
 
