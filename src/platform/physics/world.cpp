@@ -799,11 +799,28 @@ void World::sweep_moved(BodyRec& b, const Pose& to, int slot) {
   }
 }
 
+namespace {
+
+// What both kinds of joint say of their link, whichever kind the record holds.
+struct JointLink {
+  Rigidbody* connected;
+  Vec3 anchor, axis;  // in the own object's local space
+};
+
+JointLink link_of(const JointRec& j) {
+  if (j.hinge) {
+    const auto& h = static_cast<const HingeJoint&>(*j.comp);
+    return {h.connected_body.get(), h.anchor, h.axis};
+  }
+  const auto& k = static_cast<const ConeTwistJoint&>(*j.comp);
+  return {k.connected_body.get(), k.anchor, k.axis};
+}
+
+}  // namespace
+
 bool World::links_changed() const {
   for (const JointRec& j : joints_)
-    if (j.comp && j.other != (j.hinge ? static_cast<const HingeJoint&>(*j.comp).connected_body.get()
-                                      : static_cast<const ConeTwistJoint&>(*j.comp).connected_body.get()))
-      return true;
+    if (j.comp && j.other != link_of(j).connected) return true;
   return false;
 }
 
@@ -817,8 +834,8 @@ void World::sync_joints() {
     }
     const bool active = j.active;
     Rigidbody* own = j.own;
-    Rigidbody* other = j.hinge ? static_cast<HingeJoint&>(comp).connected_body.get()
-                               : static_cast<ConeTwistJoint&>(comp).connected_body.get();
+    const JointLink link = link_of(j);
+    Rigidbody* other = link.connected;
     j.other = other;
     BodyRec* a = own ? body(own->slot_) : nullptr;
     BodyRec* bb = other ? body(other->slot_) : nullptr;
@@ -834,9 +851,8 @@ void World::sync_joints() {
     if (!met || ia != j.framed_a || ib != j.framed_b) j.framed = false;
     if (met && !j.framed) {
       const Pose pa = world_pose(own->transform());
-      const Vec3 axis_local = j.hinge ? static_cast<HingeJoint&>(comp).axis : static_cast<ConeTwistJoint&>(comp).axis;
-      const Vec3 anchor = (j.hinge ? static_cast<HingeJoint&>(comp).anchor : static_cast<ConeTwistJoint&>(comp).anchor) * pa.scale;
-      const Vec3 axis = math::normalized(axis_local) == Vec3(0) ? math::kRight : math::normalized(axis_local);
+      const Vec3 anchor = link.anchor * pa.scale;
+      const Vec3 axis = math::normalized(link.axis) == Vec3(0) ? math::kRight : math::normalized(link.axis);
       // Frame in A: origin at the anchor, x along the axis; Bullet hinges turn about its z axis.
       j.frame_a = bt_transform(anchor, Quat(math::kRight, axis));
       if (j.hinge) j.frame_a = j.frame_a * btTransform(btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI));
