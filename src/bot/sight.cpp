@@ -171,12 +171,25 @@ bool in_flight(const Flight& flight) {
   return flight.Flying() && flight.object().active_in_hierarchy() && !Shattered(flight.object());
 }
 
-// The middle of the head when it shows (not the neck it turns on), else the trunk.
-Vec3 aim_point(const Camera& cam, const void* who, const SceneObject& body, const SceneObject* head, Vec3 trunk) {
-  if (!head) return trunk;
-  const Vec3 h = middle(*head);
-  if (!on_screen(cam.world_to_screen(h))) return trunk;
-  return remembered(glance.heads, who, [&] { return int(in_view(cam, h, body)); }) ? h : trunk;
+// `t` aimed at `at`, with its place on the screen; false, and `t` as it was, when that is off it.
+bool place(const Camera& cam, Target& t, Vec3 at) {
+  const Vec3 s = cam.world_to_screen(at);
+  if (!on_screen(s)) return false;
+  t.world = at;
+  t.screen = Vec2(s.x, s.y);
+  t.depth = s.z;
+  return true;
+}
+
+// A figure is aimed at the middle of its head when that is on the screen (not the neck it turns
+// on), whether something hides it left pending; else at its trunk. False when neither shows.
+bool aim_point(const Camera& cam, Target& t, const SceneObject& body, const SceneObject* head) {
+  if (head && place(cam, t, middle(*head))) {
+    t.pending = Target::Pending::head;
+    t.body = &body;
+    return true;
+  }
+  return place(cam, t, t.trunk);
 }
 
 // A thrower with its lamp, vase or chair still in hand, ready to throw.
@@ -231,6 +244,12 @@ float hammer_reach(const ThrowWeaponController& w) {
 // Heights up a set piece's box where the hammer may strike, in half heights from its middle.
 constexpr float kStrikeHeights[] = {0.0f, 0.4f, 0.75f, -0.4f};
 
+// Half the height of a set piece's box, in the world; 0 without a box.
+float half_height(const SceneObject& piece) {
+  const BoxCollider* box = piece.get_component<BoxCollider>();
+  return box ? 0.5f * box->size.y * piece.transform().lossy_scale().y : 0.0f;
+}
+
 // Where to strike a set piece: its box's middle, else the first point up or down it that the
 // hammer reaches without meeting a beam, a post or a crate on the way.
 Vec3 strike_point(const void* who, const SceneObject& piece) {
@@ -238,7 +257,7 @@ Vec3 strike_point(const void* who, const SceneObject& piece) {
   const BoxCollider* box = piece.get_component<BoxCollider>();
   ThrowWeaponController* w = ThrowWeaponController::Instance().get();
   if (!box || !w) return mid;
-  const float half = 0.5f * box->size.y * piece.transform().lossy_scale().y;
+  const float half = half_height(piece);
   const int at = remembered(glance.strikes, who, [&] {
     const Vec3 from = w->transform().position();
     const float reach = hammer_reach(*w);
@@ -250,13 +269,43 @@ Vec3 strike_point(const void* who, const SceneObject& piece) {
 }
 
 // Whether any point strike_point may pick is on the screen.
-bool any_strike_point_shows(const Camera& cam, const SceneObject& piece) {
+// Whether `test` holds for any point strike_point may pick.
+template <class Test>
+bool any_strike_point(const SceneObject& piece, Test test) {
   const Vec3 mid = middle(piece);
-  const BoxCollider* box = piece.get_component<BoxCollider>();
-  const float half = box ? 0.5f * box->size.y * piece.transform().lossy_scale().y : 0.0f;
+  const float half = half_height(piece);
   for (float f : kStrikeHeights)
-    if (on_screen(cam.world_to_screen(mid + Vec3(0, f * half, 0)))) return true;
+    if (test(mid + Vec3(0, f * half, 0))) return true;
   return false;
+}
+
+// Tells what `t` left pending; false when the point told is off the screen.
+bool settle(const Camera& cam, Target& t) {
+  const Target::Pending what = std::exchange(t.pending, Target::Pending::none);
+  const SceneObject& body = *std::exchange(t.body, nullptr);
+  if (what == Target::Pending::head) {
+    const Vec3 h = t.world;
+    return remembered(glance.heads, t.who, [&] { return int(in_view(cam, h, body)); }) || place(cam, t, t.trunk);
+  }
+  const Vec3 at = strike_point(t.who, body);
+  t.trunk = t.seen_at = at;
+  return place(cam, t, at);
+}
+
+// Whether `test` holds for a point `t` may be aimed at once what is pending is told.
+template <class Test>
+bool any_point_told(const Target& t, Test test) {
+  switch (t.pending) {
+    case Target::Pending::head: return test(t.world) || test(t.trunk);
+    case Target::Pending::strike: return any_strike_point(*t.body, test);
+    case Target::Pending::none: break;
+  }
+  return test(t.world);
+}
+
+bool strikes_before(const Target& a, const Target& b) {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  return a.order != b.order ? a.order < b.order : a.depth < b.depth;
 }
 
 // A player throws at what the eye tells is worth it: an explosive amid a crowd, an ice block with
@@ -266,10 +315,14 @@ void set_pieces(const Scene& scene, const Camera& cam, std::vector<Target>& out)
     const Vec3 s = cam.world_to_screen(at);
     if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, who, at, 2, at, order});
   };
-  // A piece none of whose strike points shows is left out whichever the rays pick: no rays for it.
+  // Seen where any of its strike points shows; which one the hammer gets at is told when in reach.
   auto strike = [&](const void* who, const SceneObject& piece, int order) {
-    if (!any_strike_point_shows(cam, piece)) return;
-    add(who, strike_point(who, piece), order);
+    if (!any_strike_point(piece, [&](Vec3 p) { return on_screen(cam.world_to_screen(p)); })) return;
+    const Vec3 mid = middle(piece), s = cam.world_to_screen(mid);
+    Target t{mid, Vec2(s.x, s.y), s.z, who, mid, 2, mid, order};
+    t.pending = Target::Pending::strike;
+    t.body = &piece;
+    out.push_back(t);
   };
   for (explosion* x : all_of<explosion>(scene))
     if (armed_box(x->object()) && worth_a_blast(x->transform().position(), x->range)) strike(x, x->object(), -1);
@@ -416,13 +469,11 @@ void live_opponents(std::vector<Target>& out, const void* tracked) {
   for (OpponentController* o : all_of<OpponentController>(*scene)) {
     if (!on_feet(*o)) continue;
     SceneObject& body = o->object();
-    const SceneObject* head = tagged_below(body, "head");
     const Vec3 trunk = middle(body);
     standing_figures.push_back(trunk);
-    const Vec3 point = aim_point(*cam, o, body, head, trunk);
-    const Vec3 s = cam->world_to_screen(point);
-    if (!on_screen(s)) continue;
-    Target t{point, Vec2(s.x, s.y), s.z, o, trunk, armed(*o) ? 1 : 2};
+    Target t{trunk, {}, 0, o, trunk, 2};
+    if (!aim_point(*cam, t, body, tagged_below(body, "head"))) continue;
+    t.rank = armed(*o) ? 1 : 2;
     t.kind = int(o->opponentCat);
     t.health = o->health ? o->health->fill_amount() : 1;
     out.push_back(t);
@@ -432,12 +483,10 @@ void live_opponents(std::vector<Target>& out, const void* tracked) {
     if (!fighting(*m) || !m->forcePoint) continue;
     const SceneObject& body = m->object();
     const Vec3 trunk = m->forcePoint->transform().position();
-    const Vec3 point = aim_point(*cam, m, body, tagged_below(body, "head"), trunk);
-    const Vec3 s = cam->world_to_screen(point);
     // With an item in its hand it is about to throw, like a thrower holding its vase.
     const bool holding = m->currentItem && m->currentItem->transform().parent() == m->rightHand.get();
-    if (!on_screen(s)) continue;
-    Target t{point, Vec2(s.x, s.y), s.z, m, trunk, holding ? 1 : 2};
+    Target t{trunk, {}, 0, m, trunk, holding ? 1 : 2};
+    if (!aim_point(*cam, t, body, tagged_below(body, "head"))) continue;
     t.kind = kMonsterKind;
     t.health = m->filler->fill_amount();
     out.push_back(t);
@@ -452,10 +501,7 @@ void live_opponents(std::vector<Target>& out, const void* tracked) {
   for (ThrowAtTarget* f : all_of<ThrowAtTarget>(*scene)) flying(*f);
   for (ThrowAtTargeT* f : all_of<ThrowAtTargeT>(*scene)) flying(*f);
   set_pieces(*scene, *cam, out);
-  std::sort(out.begin(), out.end(), [](const Target& a, const Target& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return a.order != b.order ? a.order < b.order : a.depth < b.depth;
-  });
+  std::sort(out.begin(), out.end(), strikes_before);
 }
 
 bool hammer_in_hand() {
@@ -545,17 +591,25 @@ void in_reach(const std::vector<Target>& seen, std::vector<Target>& out, float l
   ThrowWeaponController* w = engine().scene() ? ThrowWeaponController::Instance().get() : nullptr;
   Transform* aim = w ? w->aimtarget.get() : nullptr;
   if (!aim) return;
-  out = seen;
   const Vec3 hand = w->transform().position();
   const float reach = math::distance(hand, aim->position()) - kReachMargin;
-  std::erase_if(out, [&](const Target& t) {
-    const float d = math::distance(hand, t.world);
-    const float flight = hammer_speed > 0 ? launch_delay + reach / hammer_speed : 0;
-    return d - std::max(t.closing, 0.0f) * flight > reach || bystander_in_line(*engine().scene(), hand, t.world, reach);
-  });
+  const float flight = hammer_speed > 0 ? launch_delay + reach / hammer_speed : 0;
+  Camera* cam = Camera::main();
+  bool told = false;
+  for (const Target& s : seen) {
+    const auto reached = [&](Vec3 at) { return math::distance(hand, at) - std::max(s.closing, 0.0f) * flight <= reach; };
+    // The rays look only at what the flight may reach, wherever they tell it is struck.
+    if (!any_point_told(s, reached)) continue;
+    Target t = s;
+    if (t.pending != Target::Pending::none) {
+      if (!cam || !settle(*cam, t)) continue;
+      told = true;
+    }
+    if (reached(t.world) && !bystander_in_line(*engine().scene(), hand, t.world, reach)) out.push_back(t);
+  }
+  if (told) std::sort(out.begin(), out.end(), strikes_before);
   // At arm's length the head is a small mark at a steep angle, and the trunk may lie below the
   // lowest the aim reaches: the chest between them is the surer strike.
-  Camera* cam = Camera::main();
   for (Target& t : out) {
     if (!cam || t.order != 0 || math::distance(hand, t.trunk) > kCloseRange) continue;
     const Vec3 chest = t.trunk + (t.world - t.trunk) * 0.6f;

@@ -8,6 +8,7 @@
 
 namespace tb {
 class Button;
+class SceneObject;
 }
 
 namespace tb::bot::sight {
@@ -31,6 +32,11 @@ struct Target {
   int kind = -1;
   float health = 1;
   float closing = 0;  // world units a second it comes closer to the hand, as seen over a frame
+  // What a ray must still tell before a throw at it; in_reach asks only for those it may reach, as
+  // a player looks closely only at what he may throw at: whether the head shows (world is the
+  // head until then), or where the hammer gets at a set piece (world is its middle until then).
+  enum class Pending { none, head, strike } pending = Pending::none;
+  const SceneObject* body = nullptr;  // whose head or set piece that is; null once told
 };
 
 // `t` aimed at its body's middle instead of its head, when that shows on the screen.
@@ -70,13 +76,14 @@ bool boss_level();                  // the HUD's level label reads BOSS
 // with something in hand to throw, then the rest (the boss monster among them), with explosives
 // that would take two or more (or the last of a gang) before them and barriers and the route's
 // carrier after; the
-// filling form reuses the caller's storage. What hides a head or blocks the hammer's way is looked
-// at once a glance (kGlanceFrames), and every frame for `tracked`, the target of the drag.
+// filling form reuses the caller's storage. What hides a head or blocks the hammer's way is left
+// pending here and told by in_reach.
 void live_opponents(std::vector<Target>& out, const void* tracked = nullptr);
 std::vector<Target> live_opponents();
 // Those of `seen` the hammer's flight reaches, nearest first; one coming closer (`closing`) is in
 // reach when it will be by the time a hammer leaving after `launch_delay` seconds at
-// `hammer_speed` gets there.
+// `hammer_speed` gets there. What is pending is told for those the flight may reach: a ray's answer
+// holds a glance (kGlanceFrames), and is asked afresh every frame for `tracked` of live_opponents.
 void in_reach(const std::vector<Target>& seen, std::vector<Target>& out, float launch_delay = 0, float hammer_speed = 0);
 bool standing(const void* who);     // that opponent is alive and on its feet, seen or not
 bool hammer_in_hand();              // resting at its hand anchor

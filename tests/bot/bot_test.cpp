@@ -193,20 +193,24 @@ TEST(BotAimTest, SeesTheHeadUnlessSomethingHidesIt) {
   for (const bool tracked : {false, true}) {
     PrefsSandbox sandbox;
     AimFixture f;
-    std::vector<bot::sight::Target> seen;
+    std::vector<bot::sight::Target> seen, reach;
     const void* target = tracked ? f.opponent : nullptr;
+    auto look = [&] {
+      bot::sight::live_opponents(seen, target);
+      bot::sight::in_reach(seen, reach, 0.3f, 4.5f);
+    };
     while (time::frame_count() % bot::sight::kGlanceFrames != 0) headless::step();  // a glance begins
-    bot::sight::live_opponents(seen, target);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_LT(math::distance(seen[0].world, f.head()), 1e-3f);
+    look();
+    ASSERT_EQ(reach.size(), 1u);
+    EXPECT_LT(math::distance(reach[0].world, f.head()), 1e-3f);
     // A post between the camera and the head only.
     SceneObject& post = f.obj("post");
     post.transform().set_position(f.head() * 0.5f);
     post.add_component<BoxCollider>().size = Vec3(0.4f, 0.2f, 0.2f);
     for (int i = 0; i < (tracked ? 1 : bot::sight::kGlanceFrames); ++i) headless::step();
-    bot::sight::live_opponents(seen, target);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_LT(math::distance(seen[0].world, f.body()), 1e-3f) << "tracked " << tracked;
+    look();
+    ASSERT_EQ(reach.size(), 1u);
+    EXPECT_LT(math::distance(reach[0].world, f.body()), 1e-3f) << "tracked " << tracked;
     f.opponent->alive = false;
     EXPECT_TRUE(bot::sight::live_opponents().empty());
   }
