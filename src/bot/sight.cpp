@@ -140,17 +140,24 @@ Vec3 middle(const SceneObject& body) {
   return box ? body.transform().transform_point(box->center) : body.transform().position();
 }
 
+// A figure standing as the eye took it in: its head, if it has one, and its body's middle.
+struct Stance {
+  const SceneObject* head;
+  Vec3 trunk;
+};
+
 // Alive and on its feet: a figure knocked down or flying cannot be struck until it stands again,
 // and a player waits for it. Standing, the head rides about half the body's height above its middle.
-bool on_feet(const OpponentController& o) {
-  if (!o.alive || !o.enabled()) return false;
+std::optional<Stance> on_feet(const OpponentController& o) {
+  if (!o.alive || !o.enabled()) return std::nullopt;
   const SceneObject& body = o.object();
-  const SceneObject* head = tagged_below(body, "head");
+  const Stance stance{tagged_below(body, "head"), middle(body)};
   const BoxCollider* box = body.get_component<BoxCollider>();
-  if (!head || !box) return true;
+  if (!stance.head || !box) return stance;
   const float half = 0.5f * box->size.y * body.transform().lossy_scale().y;
-  const float above = head->transform().position().y - middle(body).y;
-  return above >= kStandingHead.first * half && above <= kStandingHead.second * half;
+  const float above = stance.head->transform().position().y - stance.trunk.y;
+  if (above < kStandingHead.first * half || above > kStandingHead.second * half) return std::nullopt;
+  return stance;
 }
 
 // The scene's components of a type, into a list kept between calls: the bot looks every frame.
@@ -317,8 +324,8 @@ void set_pieces(const Scene& scene, const Camera& cam, std::vector<Target>& out)
   };
   // Seen where any of its strike points shows; which one the hammer gets at is told when in reach.
   auto strike = [&](const void* who, const SceneObject& piece, int order) {
-    if (!any_strike_point(piece, [&](Vec3 p) { return on_screen(cam.world_to_screen(p)); })) return;
     const Vec3 mid = middle(piece), s = cam.world_to_screen(mid);
+    if (!on_screen(s) && !any_strike_point(piece, [&](Vec3 p) { return on_screen(cam.world_to_screen(p)); })) return;
     Target t{mid, Vec2(s.x, s.y), s.z, who, mid, 2, mid, order};
     t.pending = Target::Pending::strike;
     t.body = &piece;
@@ -366,7 +373,7 @@ bool standing(const void* who) {
   Scene* scene = engine().scene();
   if (!scene) return false;
   for (OpponentController* o : all_of<OpponentController>(*scene))
-    if (o == who) return on_feet(*o);
+    if (o == who) return on_feet(*o).has_value();
   for (MonsterController* m : all_of<MonsterController>(*scene))
     if (m == who) return fighting(*m);
   return false;
@@ -467,12 +474,11 @@ void live_opponents(std::vector<Target>& out, const void* tracked) {
   if (!scene || !cam) return;
   begin_glance(tracked);
   for (OpponentController* o : all_of<OpponentController>(*scene)) {
-    if (!on_feet(*o)) continue;
-    SceneObject& body = o->object();
-    const Vec3 trunk = middle(body);
-    standing_figures.push_back(trunk);
-    Target t{trunk, {}, 0, o, trunk, 2};
-    if (!aim_point(*cam, t, body, tagged_below(body, "head"))) continue;
+    const std::optional<Stance> stance = on_feet(*o);
+    if (!stance) continue;
+    standing_figures.push_back(stance->trunk);
+    Target t{stance->trunk, {}, 0, o, stance->trunk, 2};
+    if (!aim_point(*cam, t, o->object(), stance->head)) continue;
     t.rank = armed(*o) ? 1 : 2;
     t.kind = int(o->opponentCat);
     t.health = o->health ? o->health->fill_amount() : 1;
