@@ -248,6 +248,30 @@ TEST(BotAimTest, SeesSetPiecesInTheOrderAPlayerStrikesThem) {
   EXPECT_EQ(names(), (std::vector<std::string>{"Opponent", "Opponent"}));
 }
 
+// A barrier in reach whose middle a beam hides from the hand is struck at the first height up it
+// that the spinning hammer's box gets to past the beam.
+TEST(BotAimTest, StrikesASetPieceAboveWhatBlocksItsMiddle) {
+  PrefsSandbox sandbox;
+  AimFixture f;
+  f.opponent->alive = false;
+  const Vec3 mid(0, 0, 6);
+  SceneObject& barrier = f.obj("Barrier", f.level);
+  barrier.transform().set_position(mid);
+  BoxCollider& box = barrier.add_component<BoxCollider>();
+  box.size = Vec3(1, 8, 1);  // strike heights 0, 1.6, 3 and -1.6 from its middle
+  box.is_trigger = true;
+  barrier.add_component<DestroyTriggerScript>();
+  // Tall enough that every line the hammer's box takes to 1.6 meets it, low enough to pass at 3.
+  SceneObject& beam = f.obj("Beam", f.level);
+  beam.transform().set_position(mid + math::normalized(f.weapon->transform().position() - mid) * 1.5f);
+  beam.add_component<BoxCollider>().size = Vec3(3, 2, 0.3f);
+  headless::step();
+  std::vector<bot::sight::Target> seen = bot::sight::live_opponents(), reach;
+  bot::sight::in_reach(seen, reach, 0.3f, 4.5f);
+  ASSERT_EQ(reach.size(), 1u);
+  EXPECT_LT(math::distance(reach[0].world, mid + Vec3(0, 3, 0)), 1e-3f) << reach[0].world.y;
+}
+
 TEST(BotAimTest, AimsAtTheHeadReleasesThenWaitsForTheCatch) {
   PrefsSandbox sandbox;
   AimFixture f;
