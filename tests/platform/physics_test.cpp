@@ -491,6 +491,52 @@ TEST_F(PhysicsTest, FreezesAndGravityFlag) {
   EXPECT_GT(glm::length(rb.angular_velocity()), 0.5f) << "an off-centre impulse spins the body";
 }
 
+// A field written between two steps, with no other call on the body, takes effect at the next one.
+TEST_F(PhysicsTest, FieldWritesTakeEffectAtTheNextStep) {
+  struct Case {
+    const char* name;
+    std::function<void(Rigidbody&)> setup, change;
+    std::function<void(Rigidbody&, SceneObject&, Vec3 at)> check;  // at: where the body was when the field changed
+  };
+  const Case cases[] = {
+      {"use_gravity", nullptr, [](Rigidbody& rb) { rb.use_gravity = false; },
+       [](Rigidbody& rb, SceneObject&, Vec3) { EXPECT_GT(rb.velocity().y, -0.5f); }},
+      {"freeze_position_y", nullptr, [](Rigidbody& rb) { rb.freeze_position_y = true; },
+       [](Rigidbody&, SceneObject& o, Vec3 at) { EXPECT_NEAR(o.transform().position().y, at.y, 1e-3f); }},
+      {"is_kinematic", nullptr, [](Rigidbody& rb) { rb.is_kinematic = true; },
+       [](Rigidbody&, SceneObject& o, Vec3 at) { EXPECT_NEAR(o.transform().position().y, at.y, 1e-3f); }},
+      {"drag", [](Rigidbody& rb) { rb.use_gravity = false, rb.set_velocity({1, 0, 0}); },
+       [](Rigidbody& rb) { rb.drag = 20; }, [](Rigidbody& rb, SceneObject&, Vec3) { EXPECT_LT(rb.velocity().x, 0.01f); }},
+      {"angular_drag", [](Rigidbody& rb) { rb.use_gravity = false, rb.set_angular_velocity({0, 3, 0}); },
+       [](Rigidbody& rb) { rb.angular_drag = 20; },
+       [](Rigidbody& rb, SceneObject&, Vec3) { EXPECT_LT(glm::length(rb.angular_velocity()), 0.05f); }},
+      {"freeze_rotation_z", [](Rigidbody& rb) { rb.use_gravity = false, rb.set_angular_velocity({0, 3, 3}); },
+       [](Rigidbody& rb) { rb.freeze_rotation_z = true; },
+       [](Rigidbody& rb, SceneObject&, Vec3) {
+         EXPECT_NEAR(rb.angular_velocity().z, 0.0f, 1e-4f);
+         EXPECT_GT(rb.angular_velocity().y, 1.0f);
+       }},
+      // Without its sweep the box steps over the wall.
+      {"collision_detection", [](Rigidbody& rb) { rb.use_gravity = false, rb.set_velocity({0, 0, 60}); },
+       [](Rigidbody& rb) { rb.collision_detection = CollisionDetection::continuous; },
+       [](Rigidbody&, SceneObject& o, Vec3) { EXPECT_LT(o.transform().position().z, 6.0f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine().reset();
+    scene = &engine().open_empty_scene();
+    make("Wall", {{0, 10, 6}, {4, 4, 0.2f}});
+    SceneObject& o = make("Body", {{0, 10, 0.41f}, {0.15f, 0.15f, 0.5f}, Kind::dynamic});
+    auto& rb = *o.get_component<Rigidbody>();
+    if (c.setup) c.setup(rb);
+    headless::step(2);
+    const Vec3 at = o.transform().position();
+    c.change(rb);
+    headless::step(30);
+    c.check(rb, o, at);
+  }
+}
+
 TEST_F(PhysicsTest, JointsHoldTheirAnchors) {
   SceneObject& upper = make("Upper", {{1, 5, 0}, {0.2f, 0.2f, 0.2f}, Kind::dynamic});
   auto& hinge = upper.add_component<HingeJoint>();

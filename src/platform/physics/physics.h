@@ -54,6 +54,8 @@ template <> struct EnumNames<CollisionDetection> {
 // A simulated body; its colliders are the BoxColliders on its object and below (down to the next body).
 class Rigidbody : public Component {
  public:
+  // The world tells a change of these by comparing mass to collision_detection as one block of
+  // bytes: keep every simulated field between the two.
   float mass = 1;                      // kilograms; ignored while kinematic
   float drag = 0;                      // linear damping per second
   float angular_drag = 0.05f;          // angular damping per second

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tb::physics_detail {
 
@@ -55,6 +56,19 @@ int group_of(int layer) { return int(1u << (layer & 31)); }
 bool fields_changed(const ColliderRec& c) {
   return c.comp && c.in_world &&
          (c.comp->is_trigger != c.trigger || c.comp->center != c.center || c.comp->size != c.size);
+}
+
+// A step visits every body, and nearly all are as they were: one compare of the simulated fields'
+// bytes with the copy taken when they were last applied spares the field-by-field check.
+std::span<const std::byte> body_fields(const Rigidbody& c) {
+  const auto* first = reinterpret_cast<const std::byte*>(&c.mass);
+  return {first, reinterpret_cast<const std::byte*>(&c.collision_detection + 1)};
+}
+static_assert(3 * sizeof(float) + 8 * sizeof(bool) + sizeof(CollisionDetection) <= sizeof(BodyRec::field_bytes));
+
+bool fields_as_seen(const BodyRec& b) {
+  const std::span<const std::byte> f = body_fields(*b.comp);
+  return std::memcmp(f.data(), b.field_bytes.data(), f.size()) == 0;
 }
 
 }  // namespace
@@ -629,6 +643,8 @@ void World::rebuild_body(int slot) {
 
 void World::apply_body_fields(BodyRec& b) {
   const Rigidbody& c = *b.comp;
+  const std::span<const std::byte> bytes = body_fields(c);
+  std::memcpy(b.field_bytes.data(), bytes.data(), bytes.size());
   const int flags = int(c.is_kinematic) | int(c.use_gravity) << 1 | int(c.freeze_position_x) << 2 |
                     int(c.freeze_position_y) << 3 | int(c.freeze_position_z) << 4 | int(c.freeze_rotation_x) << 5 |
                     int(c.freeze_rotation_y) << 6 | int(c.freeze_rotation_z) << 7 |
@@ -699,9 +715,9 @@ void World::sync_body(int i, bool before_step, float dt) {
   }
   const bool rides = b.host != i;
   if (same_structure_ && !b.shape_dirty) {
-    // Unmoved and of the same kind: only its fields can have changed.
+    // Unmoved and of the same kind: only its fields can have changed (its layer cannot).
     if (!b.touched && !rides && b.in_world && b.comp->is_kinematic == b.was_kinematic) {
-      apply_body_fields(b);
+      if (!fields_as_seen(b)) apply_body_fields(b);
       if (before_step) step_start(b, i, dt);
       return;
     }
@@ -717,10 +733,11 @@ void World::sync_body(int i, bool before_step, float dt) {
   const bool pose_moved = (b.touched || !same_structure_ || rides || !b.in_world) &&
                           read_pose(b.object->transform(), b.pose, b.stamp, b.read);
   if (b.shape_dirty) {
-    rebuild_body(i);
+    rebuild_body(i);  // applies the fields itself
     changed_ = true;
+  } else if (!same_structure_ || !fields_as_seen(b)) {
+    apply_body_fields(b);
   }
-  apply_body_fields(b);
   const Pose p = b.pose;
   const bool was_in = b.in_world;
   const bool kinematic = b.comp->is_kinematic;

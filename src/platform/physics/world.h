@@ -70,8 +70,9 @@ struct BodyRec {
   Vec3 prev_start_pos{0};         // and after the one before (kinematic): a rider's motion
   Quat prev_start_rot{1, 0, 0, 0};
   Vec3 pre_velocity{0};           // before this step, for relative velocities
-  // Fields as applied to Bullet.
+  // Fields as applied to Bullet, and the component's field bytes as last seen (body_fields).
   float mass = -1, drag = -1, angular_drag = -1;
+  std::array<std::byte, 32> field_bytes{};
   int flags = -1;                 // kinematic, gravity, freezes, continuous packed
   int layer = -1;
   Pose pose;                      // of its object at the last sync
