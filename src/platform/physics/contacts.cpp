@@ -10,24 +10,6 @@ namespace {
 constexpr float kTouchDistance = 0.01f;  // points closer than this count as touching
 }
 
-BoxCollider* World::resolve(const btCollisionObject* obj, int index, int& slot) const {
-  slot = -1;
-  if (!obj) return nullptr;
-  const int s = obj->getUserIndex2();
-  if (obj->getUserIndex() == kColliderObject) {
-    if (s >= 0 && std::size_t(s) < colliders_.size() && colliders_[s].comp) slot = s;
-  } else if (obj->getUserIndex() == kBodyObject) {
-    if (s < 0 || std::size_t(s) >= bodies_.size() || !bodies_[s].comp) return nullptr;
-    const BodyRec& b = bodies_[s];
-    if (b.compound) {
-      if (index >= 0 && std::size_t(index) < b.solids.size()) slot = b.solids[index];
-    } else if (!b.solids.empty()) {
-      slot = b.solids[0];
-    }
-  }
-  return slot >= 0 ? colliders_[slot].comp : nullptr;
-}
-
 void World::reserve_contacts() {
   constexpr std::size_t kPairs = 512;
   touching_.reserve(kPairs);
@@ -66,7 +48,10 @@ void World::gather() {
     const PairKey key{flip ? c1.uid : c0.uid, flip ? c0.uid : c1.uid, false};
     touches_.push_back({key, flip ? s.other : s.collider, flip ? s.collider : s.other, nullptr, h, flip});
   }
-  std::sort(touches_.begin(), touches_.end(), [](const Touch& a, const Touch& b) { return a.key < b.key; });
+  std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
+    const PairKey &a = x.key, &b = y.key;  // spelled out: the sort is most of the gathering
+    return a.a != b.a ? a.a < b.a : a.b != b.b ? a.b < b.b : a.trigger < b.trigger;
+  });
 
   touching_next_.clear();
   enters_.clear();

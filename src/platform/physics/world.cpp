@@ -432,7 +432,14 @@ void World::sync(bool before_step, float dt) {
   // Bodies' fields are plain members too, and take effect at the step: a step walks every body,
   // a query only those that moved (what it sees is shapes and poses).
   if (every_body) {
-    for (int i = 0; i < int(bodies_.size()); ++i) sync_body(i, before_step, dt);
+    for (int i = 0; i < int(bodies_.size()); ++i) {
+      // Most bodies are idle: no call for them.
+      if (BodyRec& b = bodies_[std::size_t(i)]; idle(b, i)) {
+        if (before_step) step_start(b, i, dt);
+        continue;
+      }
+      sync_body(i, before_step, dt);
+    }
   } else {
     for (std::size_t k = 0; k < touched_bodies_.size(); ++k)  // a rebuild may touch more
       if (const int slot = touched_bodies_[k]; !rides(slot) || bodies_[std::size_t(slot)].shape_dirty)
@@ -700,6 +707,13 @@ void World::apply_body_fields(BodyRec& b) {
   if (requeue) world_->addRigidBody(&rb, group_of(b.layer), int(matrix[b.layer]));
 }
 
+// In the world on its own, unmoved, of the same kind and with the fields it had, in the same
+// structure: nothing to do but note its motion before the step.
+bool World::idle(const BodyRec& b, int slot) const {
+  return same_structure_ && b.comp && b.active && !b.shape_dirty && !b.touched && b.host == slot && b.in_world &&
+         b.comp->is_kinematic == b.was_kinematic && fields_as_seen(b);
+}
+
 // A body not touched has an unmoved transform: it stays where the last sync or step put it.
 void World::sync_body(int i, bool before_step, float dt) {
   BodyRec& b = bodies_[std::size_t(i)];
@@ -715,9 +729,13 @@ void World::sync_body(int i, bool before_step, float dt) {
   }
   const bool rides = b.host != i;
   if (same_structure_ && !b.shape_dirty) {
-    // Unmoved and of the same kind: only its fields can have changed (its layer cannot).
+    if (idle(b, i)) {
+      if (before_step) step_start(b, i, dt);
+      return;
+    }
+    // Unmoved and of the same kind: only its fields have changed (its layer cannot).
     if (!b.touched && !rides && b.in_world && b.comp->is_kinematic == b.was_kinematic) {
-      if (!fields_as_seen(b)) apply_body_fields(b);
+      apply_body_fields(b);
       if (before_step) step_start(b, i, dt);
       return;
     }

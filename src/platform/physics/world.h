@@ -180,6 +180,7 @@ class World : public Subsystem {
   void unwatch(int id, int body, int collider);
   void order_write_back();
   void sync_collider(int slot);
+  bool idle(const BodyRec& b, int slot) const;  // only its motion before the step to note
   void sync_body(int slot, bool before_step, float dt);
   void step_start(BodyRec& b, int slot, float dt);  // velocity before the step, sweeps
   void sync_joints();
@@ -260,5 +261,24 @@ class World : public Subsystem {
   std::vector<SweepHit> sweep_hits_;
   float last_dt_ = 0.02f;
 };
+
+// Inline: the gathering asks twice for every touching manifold.
+inline BoxCollider* World::resolve(const btCollisionObject* obj, int index, int& slot) const {
+  slot = -1;
+  if (!obj) return nullptr;
+  const int s = obj->getUserIndex2();
+  if (obj->getUserIndex() == kColliderObject) {
+    if (s >= 0 && std::size_t(s) < colliders_.size() && colliders_[s].comp) slot = s;
+  } else if (obj->getUserIndex() == kBodyObject) {
+    if (s < 0 || std::size_t(s) >= bodies_.size() || !bodies_[s].comp) return nullptr;
+    const BodyRec& b = bodies_[s];
+    if (b.compound) {
+      if (index >= 0 && std::size_t(index) < b.solids.size()) slot = b.solids[index];
+    } else if (!b.solids.empty()) {
+      slot = b.solids[0];
+    }
+  }
+  return slot >= 0 ? colliders_[slot].comp : nullptr;
+}
 
 }  // namespace tb::physics_detail
