@@ -64,10 +64,13 @@ std::span<const std::byte> body_fields(const Rigidbody& c) {
   const auto* first = reinterpret_cast<const std::byte*>(&c.mass);
   return {first, reinterpret_cast<const std::byte*>(&c.collision_detection + 1)};
 }
-static_assert(3 * sizeof(float) + 8 * sizeof(bool) + sizeof(CollisionDetection) <= sizeof(BodyRec::field_bytes));
+constexpr std::size_t kBodyFieldBytes = 3 * sizeof(float) + 8 * sizeof(bool) + sizeof(CollisionDetection);
+static_assert(kBodyFieldBytes <= sizeof(BodyRec::field_bytes));
 
 bool fields_as_seen(const BodyRec& b) {
   const std::span<const std::byte> f = body_fields(*b.comp);
+  // Of a size known here the compare is a few loads, not a call.
+  if (f.size() == kBodyFieldBytes) return std::memcmp(f.data(), b.field_bytes.data(), kBodyFieldBytes) == 0;
   return std::memcmp(f.data(), b.field_bytes.data(), f.size()) == 0;
 }
 
