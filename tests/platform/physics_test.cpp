@@ -687,6 +687,26 @@ TEST_F(PhysicsTest, AKinematicFigureIsOneObjectThatTellsItsBonesApart) {
   EXPECT_EQ(physics::stats().simulated, 4) << "one figure again";
 }
 
+// A bone's joint linked anew is framed where the bone stands, though the figure moved it while it
+// rode: turned dynamic, the arm keeps its place on the hips instead of being pulled to an old one.
+TEST_F(PhysicsTest, ABoneLinkedAnewAfterItsFigureMovedIsFramedWhereItStands) {
+  const std::vector<Rigidbody*> bones = figure(true);
+  Transform& hips = bones[0]->transform();
+  SceneObject& arm = bones[3]->object();
+  headless::step_seconds(0.05f);
+  hips.set_position({5, 0.82f, 0});
+  headless::step_seconds(0.05f);
+  arm.get_component<ConeTwistJoint>()->connected_body = bones[0];
+  headless::step_seconds(0.05f);
+  const Vec3 on_hips = arm.transform().position() - hips.position();
+  for (Rigidbody* b : bones) {
+    b->is_kinematic = false;
+    b->use_gravity = false;
+  }
+  headless::step_seconds(0.5f);
+  EXPECT_LT(glm::distance(arm.transform().position() - hips.position(), on_hips), 0.05f);
+}
+
 TEST_F(PhysicsTest, NestedBodiesFallTogether) {
   SceneObject& parent = make("Parent", {{0, 10, 0}});
   SceneObject& child = make("Child", {{0, 13, 0}, {1, 1, 1}, Kind::dynamic}, &parent);

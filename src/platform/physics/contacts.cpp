@@ -100,9 +100,7 @@ void World::gather() {
   touching_.swap(touching_next_);
   stats.touching_pairs = int(touching_.size());
   stats.enters = int(enters_.size());
-  int colliders = 0;
-  for (const ColliderRec& c : colliders_) colliders += c.comp && c.in_world;
-  stats.colliders = colliders;
+  stats.colliders = colliders_in_world_;
 }
 
 void World::dispatch() {

@@ -152,6 +152,7 @@ void World::reset() {
   matrix.fill(0xffffffffu);
   for (auto& n : names) n.clear();
   stats = {};
+  colliders_in_world_ = 0;
   touched_colliders_.clear();
   touched_bodies_.clear();
   stirred_statics_.clear();
@@ -362,6 +363,7 @@ void World::remove_from_world(ColliderRec& c) {
     if (!c.trigger) dirty_shape(c.body);
   }
   if (c.box) retired_.push_back(std::move(c.box));  // a body shape may still point at it
+  colliders_in_world_ -= c.in_world;
   c.in_world = false;
   c.body = -1;
   c.child = -1;
@@ -552,6 +554,7 @@ void World::sync_collider(int i) {
   c.box = std::make_unique<btBoxShape>(bt(half));
   c.box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
   c.in_world = true;
+  ++colliders_in_world_;
   c.body = owner;
   c.on_body = owner >= 0 && &comp.object() == bodies_[std::size_t(owner)].object;
   if (BodyRec* b = body(owner)) {
@@ -748,7 +751,25 @@ void World::sync_body(int i, bool before_step, float dt) {
       if (before_step) step_start(b, i, dt);
       return;
     }
+    // A moved rider: its btRigidBody is out of the world, so it is placed only once it is read.
+    if (rides && b.read && b.comp->is_kinematic && b.was_kinematic) {
+      if (!fields_as_seen(b)) {
+        place(b);
+        apply_body_fields(b);
+      }
+      const Vec3 from_position = b.pose.position;
+      const Quat from_rotation = b.pose.rotation;
+      if (read_pose(b.object->transform(), b.pose, b.stamp, b.read) &&
+          (b.pose.position != from_position || b.pose.rotation != from_rotation)) {
+        b.placed = false;
+        b.stirred = true;
+        bodies_[std::size_t(b.host)].stirred = true;  // its box moved in the host's compound
+      }
+      if (before_step) step_start(b, i, dt);
+      return;
+    }
   }
+  place(b);
   // The pose first: a rebuilt compound places its boxes, and so its inertia, in the body's frame.
   // A rider is visited by the step only (queries see its boxes), so it reads its pose itself.
   const bool pose_moved = (b.touched || !same_structure_ || rides || !b.in_world) &&
@@ -797,6 +818,12 @@ void World::sync_body(int i, bool before_step, float dt) {
       world_->updateSingleAabb(&rb);
   }
   if (before_step) step_start(b, i, dt);
+}
+
+void World::place(BodyRec& b) {
+  if (b.placed) return;
+  b.rb->setWorldTransform(bt_transform(b.pose.position, b.pose.rotation));
+  b.placed = true;
 }
 
 void World::step_start(BodyRec& b, int slot, float dt) {
@@ -888,6 +915,8 @@ void World::sync_joints() {
     }
     if (!met || ia != j.framed_a || ib != j.framed_b) j.framed = false;
     if (met && !j.framed) {
+      place(*a);
+      if (bb) place(*bb);
       const Pose pa = world_pose(own->transform());
       const Vec3 anchor = link.anchor * pa.scale;
       const Vec3 axis = math::normalized(link.axis) == Vec3(0) ? math::kRight : math::normalized(link.axis);

@@ -81,6 +81,7 @@ struct BodyRec {
   bool active = false;            // its object was active in the hierarchy then
   bool was_kinematic = false;     // at the last sync
   bool stirred = true;            // kinematic and moved (or new) since the last step: awake for the next
+  bool placed = true;             // its btRigidBody stands at its pose (a rider's is placed when read)
   Vec3 rest_position{0};          // where it has kept to, dynamic and awake, and for how long
   Quat rest_rotation{1, 0, 0, 0};
   float rest_time = 0;
@@ -182,6 +183,7 @@ class World : public Subsystem {
   void sync_collider(int slot);
   bool idle(const BodyRec& b, int slot) const;  // only its motion before the step to note
   void sync_body(int slot, bool before_step, float dt);
+  void place(BodyRec& b);         // a rider's btRigidBody to its pose, before anything reads it
   void step_start(BodyRec& b, int slot, float dt);  // velocity before the step, sweeps
   void sync_joints();
   bool links_changed() const;     // a joint's connected body is another than at the last sync
@@ -226,6 +228,7 @@ class World : public Subsystem {
   std::vector<WatchRec> watches_;
   std::vector<int> free_watches_;
   std::vector<int> touched_colliders_, touched_bodies_;
+  int colliders_in_world_ = 0;    // kept as they come and go, for the stats
   std::vector<int> stale_;        // hosts whose boxes moved in their compound
   bool force_fields_ = false;     // the next sync walks every body (velocity and impulse calls)
   std::vector<btCollisionObject*> stirred_statics_;  // statics moved since the last step, awake for it
