@@ -36,6 +36,8 @@ constexpr float kReachMargin = 0.5f;  // world units short of the aim point, for
 
 constexpr std::size_t kRoom = 64;  // what a look holds without growing its lists
 
+using View = Camera::ScreenMapping;  // the main camera's, taken once a look
+
 template <class T>
 std::vector<T> with_room() {
   std::vector<T> v;
@@ -125,8 +127,8 @@ bool on_screen(Vec3 s) {
 }
 
 // Nothing but the opponent itself stands between the camera and the point.
-bool in_view(const Camera& cam, Vec3 point, const SceneObject& opponent) {
-  const Vec3 eye = cam.transform().position();
+bool in_view(const View& view, Vec3 point, const SceneObject& opponent) {
+  const Vec3 eye = view.eye;
   const Vec3 to = point - eye;
   const float d = math::magnitude(to);
   if (d < 1e-4f) return true;
@@ -179,8 +181,8 @@ bool in_flight(const Flight& flight) {
 }
 
 // `t` aimed at `at`, with its place on the screen; false, and `t` as it was, when that is off it.
-bool place(const Camera& cam, Target& t, Vec3 at) {
-  const Vec3 s = cam.world_to_screen(at);
+bool place(const View& view, Target& t, Vec3 at) {
+  const Vec3 s = view(at);
   if (!on_screen(s)) return false;
   t.world = at;
   t.screen = Vec2(s.x, s.y);
@@ -190,13 +192,13 @@ bool place(const Camera& cam, Target& t, Vec3 at) {
 
 // A figure is aimed at the middle of its head when that is on the screen (not the neck it turns
 // on), whether something hides it left pending; else at its trunk. False when neither shows.
-bool aim_point(const Camera& cam, Target& t, const SceneObject& body, const SceneObject* head) {
-  if (head && place(cam, t, middle(*head))) {
+bool aim_point(const View& view, Target& t, const SceneObject& body, const SceneObject* head) {
+  if (head && place(view, t, middle(*head))) {
     t.pending = Target::Pending::head;
     t.body = &body;
     return true;
   }
-  return place(cam, t, t.trunk);
+  return place(view, t, t.trunk);
 }
 
 // A thrower with its lamp, vase or chair still in hand, ready to throw.
@@ -287,16 +289,16 @@ bool any_strike_point(const SceneObject& piece, Test test) {
 }
 
 // Tells what `t` left pending; false when the point told is off the screen.
-bool settle(const Camera& cam, Target& t) {
+bool settle(const View& view, Target& t) {
   const Target::Pending what = std::exchange(t.pending, Target::Pending::none);
   const SceneObject& body = *std::exchange(t.body, nullptr);
   if (what == Target::Pending::head) {
     const Vec3 h = t.world;
-    return remembered(glance.heads, t.who, [&] { return int(in_view(cam, h, body)); }) || place(cam, t, t.trunk);
+    return remembered(glance.heads, t.who, [&] { return int(in_view(view, h, body)); }) || place(view, t, t.trunk);
   }
   const Vec3 at = strike_point(t.who, body);
   t.trunk = t.seen_at = at;
-  return place(cam, t, at);
+  return place(view, t, at);
 }
 
 // Whether `test` holds for a point `t` may be aimed at once what is pending is told.
@@ -317,15 +319,15 @@ bool strikes_before(const Target& a, const Target& b) {
 
 // A player throws at what the eye tells is worth it: an explosive amid a crowd, an ice block with
 // a figure behind it, the barrier in the way, the carrier at the end.
-void set_pieces(const Scene& scene, const Camera& cam, std::vector<Target>& out) {
+void set_pieces(const Scene& scene, const View& view, std::vector<Target>& out) {
   auto add = [&](const void* who, Vec3 at, int order) {
-    const Vec3 s = cam.world_to_screen(at);
+    const Vec3 s = view(at);
     if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, who, at, 2, at, order});
   };
   // Seen where any of its strike points shows; which one the hammer gets at is told when in reach.
   auto strike = [&](const void* who, const SceneObject& piece, int order) {
-    const Vec3 mid = middle(piece), s = cam.world_to_screen(mid);
-    if (!on_screen(s) && !any_strike_point(piece, [&](Vec3 p) { return on_screen(cam.world_to_screen(p)); })) return;
+    const Vec3 mid = middle(piece), s = view(mid);
+    if (!on_screen(s) && !any_strike_point(piece, [&](Vec3 p) { return on_screen(view(p)); })) return;
     Target t{mid, Vec2(s.x, s.y), s.z, who, mid, 2, mid, order};
     t.pending = Target::Pending::strike;
     t.body = &piece;
@@ -472,13 +474,14 @@ void live_opponents(std::vector<Target>& out, const void* tracked) {
   Scene* scene = engine().scene();
   Camera* cam = Camera::main();
   if (!scene || !cam) return;
+  const View view = cam->screen_mapping();
   begin_glance(tracked);
   for (OpponentController* o : all_of<OpponentController>(*scene)) {
     const std::optional<Stance> stance = on_feet(*o);
     if (!stance) continue;
     standing_figures.push_back(stance->trunk);
     Target t{stance->trunk, {}, 0, o, stance->trunk, 2};
-    if (!aim_point(*cam, t, o->object(), stance->head)) continue;
+    if (!aim_point(view, t, o->object(), stance->head)) continue;
     t.rank = armed(*o) ? 1 : 2;
     t.kind = int(o->opponentCat);
     t.health = o->health ? o->health->fill_amount() : 1;
@@ -492,7 +495,7 @@ void live_opponents(std::vector<Target>& out, const void* tracked) {
     // With an item in its hand it is about to throw, like a thrower holding its vase.
     const bool holding = m->currentItem && m->currentItem->transform().parent() == m->rightHand.get();
     Target t{trunk, {}, 0, m, trunk, holding ? 1 : 2};
-    if (!aim_point(*cam, t, body, tagged_below(body, "head"))) continue;
+    if (!aim_point(view, t, body, tagged_below(body, "head"))) continue;
     t.kind = kMonsterKind;
     t.health = m->filler->fill_amount();
     out.push_back(t);
@@ -501,12 +504,12 @@ void live_opponents(std::vector<Target>& out, const void* tracked) {
   auto flying = [&](const auto& f) {
     if (!in_flight(f)) return;
     const Vec3 at = f.transform().position();
-    const Vec3 s = cam->world_to_screen(at);
+    const Vec3 s = view(at);
     if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, &f, at, 0, at});
   };
   for (ThrowAtTarget* f : all_of<ThrowAtTarget>(*scene)) flying(*f);
   for (ThrowAtTargeT* f : all_of<ThrowAtTargeT>(*scene)) flying(*f);
-  set_pieces(*scene, *cam, out);
+  set_pieces(*scene, view, out);
   std::sort(out.begin(), out.end(), strikes_before);
 }
 
@@ -601,6 +604,7 @@ void in_reach(const std::vector<Target>& seen, std::vector<Target>& out, float l
   const float reach = math::distance(hand, aim->position()) - kReachMargin;
   const float flight = hammer_speed > 0 ? launch_delay + reach / hammer_speed : 0;
   Camera* cam = Camera::main();
+  const std::optional<View> view = cam ? std::optional(cam->screen_mapping()) : std::nullopt;
   bool told = false;
   for (const Target& s : seen) {
     const auto reached = [&](Vec3 at) { return math::distance(hand, at) - std::max(s.closing, 0.0f) * flight <= reach; };
@@ -608,7 +612,7 @@ void in_reach(const std::vector<Target>& seen, std::vector<Target>& out, float l
     if (!any_point_told(s, reached)) continue;
     Target t = s;
     if (t.pending != Target::Pending::none) {
-      if (!cam || !settle(*cam, t)) continue;
+      if (!view || !settle(*view, t)) continue;
       told = true;
     }
     if (reached(t.world) && !bystander_in_line(*engine().scene(), hand, t.world, reach)) out.push_back(t);
@@ -617,9 +621,9 @@ void in_reach(const std::vector<Target>& seen, std::vector<Target>& out, float l
   // At arm's length the head is a small mark at a steep angle, and the trunk may lie below the
   // lowest the aim reaches: the chest between them is the surer strike.
   for (Target& t : out) {
-    if (!cam || t.order != 0 || math::distance(hand, t.trunk) > kCloseRange) continue;
+    if (!view || t.order != 0 || math::distance(hand, t.trunk) > kCloseRange) continue;
     const Vec3 chest = t.trunk + (t.world - t.trunk) * 0.6f;
-    const Vec3 s = cam->world_to_screen(chest);
+    const Vec3 s = (*view)(chest);
     if (!on_screen(s)) continue;
     t.world = chest;
     t.screen = Vec2(s.x, s.y);

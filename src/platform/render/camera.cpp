@@ -35,13 +35,19 @@ Mat4 Camera::projection(float aspect) const {
 
 Mat4 Camera::view_projection() const { return projection(aspect_of_screen()) * view(); }
 
-Vec3 Camera::world_to_screen(Vec3 world) const {
-  const Vec4 clip = view_projection() * Vec4(world, 1.0f);
+Camera::ScreenMapping Camera::screen_mapping() const {
+  return {view_projection(), transform().position(), transform().forward(), Vec2(float(screen::width()), float(screen::height()))};
+}
+
+Vec3 Camera::ScreenMapping::operator()(Vec3 world) const {
+  const Vec4 clip = view_projection * Vec4(world, 1.0f);
   const float w = std::abs(clip.w) < 1e-6f ? 1e-6f : clip.w;
   const Vec2 ndc(clip.x / w, clip.y / w);
-  const float distance = glm::dot(world - transform().position(), transform().forward());
-  return {(ndc.x * 0.5f + 0.5f) * float(screen::width()), (ndc.y * 0.5f + 0.5f) * float(screen::height()), distance};
+  const float distance = glm::dot(world - eye, forward);
+  return {(ndc.x * 0.5f + 0.5f) * size.x, (ndc.y * 0.5f + 0.5f) * size.y, distance};
 }
+
+Vec3 Camera::world_to_screen(Vec3 world) const { return screen_mapping()(world); }
 
 Vec3 Camera::screen_to_world(Vec3 s) const {
   const float half_h = std::tan(glm::radians(std::clamp(fov, 1.0f, 179.0f)) * 0.5f);

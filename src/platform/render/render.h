@@ -202,6 +202,14 @@ class Camera : public Component {
   Mat4 projection(float aspect) const;            // camera to clip, depth -1..1
   Mat4 view_projection() const;                   // for the current screen's aspect
   Vec3 world_to_screen(Vec3 world) const;         // pixels; z is the distance along forward
+  // world_to_screen's mapping taken once, for many points while the camera and the screen stand.
+  struct ScreenMapping {
+    Mat4 view_projection;
+    Vec3 eye, forward;
+    Vec2 size;                                    // pixels
+    Vec3 operator()(Vec3 world) const;            // as world_to_screen
+  };
+  ScreenMapping screen_mapping() const;
   Vec3 screen_to_world(Vec3 screen) const;        // inverse: z is the distance along forward
   bool draws_layer(int layer) const { return (culling_mask >> (layer & 31)) & 1; }
 
