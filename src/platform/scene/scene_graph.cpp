@@ -213,6 +213,9 @@ void Scene::go_live() {
 }
 
 Scene::Lookup& Scene::lookup(const std::type_info& type, void* (*cast)(Component*), bool by_type) const {
+  // One type_info a type in this program: its address finds the lookup with no name compares.
+  for (Lookup& l : lookups_)
+    if (l.type == &type) return l;
   for (Lookup& l : lookups_)
     if (*l.type == type) return l;
   Lookup& l = lookups_.emplace_back();
