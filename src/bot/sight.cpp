@@ -201,11 +201,14 @@ bool aim_point(const View& view, Target& t, const SceneObject& body, const Scene
   return place(view, t, t.trunk);
 }
 
-// A thrower with its lamp, vase or chair still in hand, ready to throw.
-bool armed(const OpponentController& o) {
+// A thrower with its lamp, vase or chair still in hand, ready to throw. What it holds is the first
+// of the scene's throws (active, in tree order) below it: a few parent steps each, where a search
+// of its subtree walks every bone.
+bool armed(const OpponentController& o, const std::vector<ThrowAtTarget*>& throws) {
   if (o.opponentType == OpponentType::Simple || o.opponentType == OpponentType::Baseball) return false;
-  const ThrowAtTarget* held = o.object().get_component_in_children<ThrowAtTarget>();
-  return held && held->canThrow && !in_flight(*held);
+  const SceneObject& body = o.object();
+  const auto held = std::find_if(throws.begin(), throws.end(), [&](const ThrowAtTarget* t) { return within(t->object(), body); });
+  return held != throws.end() && (*held)->canThrow && !in_flight(**held);
 }
 
 constexpr float kGangSpread = 6;  // world units round a blast's reach where its gang stands
@@ -475,6 +478,7 @@ void live_opponents(std::vector<Target>& out, const void* tracked) {
   Camera* cam = Camera::main();
   if (!scene || !cam) return;
   const View view = cam->screen_mapping();
+  const std::vector<ThrowAtTarget*>& throws = all_of<ThrowAtTarget>(*scene);
   begin_glance(tracked);
   for (OpponentController* o : all_of<OpponentController>(*scene)) {
     const std::optional<Stance> stance = on_feet(*o);
@@ -482,7 +486,7 @@ void live_opponents(std::vector<Target>& out, const void* tracked) {
     standing_figures.push_back(stance->trunk);
     Target t{stance->trunk, {}, 0, o, stance->trunk, 2};
     if (!aim_point(view, t, o->object(), stance->head)) continue;
-    t.rank = armed(*o) ? 1 : 2;
+    t.rank = armed(*o, throws) ? 1 : 2;
     t.kind = int(o->opponentCat);
     t.health = o->health ? o->health->fill_amount() : 1;
     out.push_back(t);
@@ -507,7 +511,7 @@ void live_opponents(std::vector<Target>& out, const void* tracked) {
     const Vec3 s = view(at);
     if (on_screen(s)) out.push_back({at, Vec2(s.x, s.y), s.z, &f, at, 0, at});
   };
-  for (ThrowAtTarget* f : all_of<ThrowAtTarget>(*scene)) flying(*f);
+  for (ThrowAtTarget* f : throws) flying(*f);
   for (ThrowAtTargeT* f : all_of<ThrowAtTargeT>(*scene)) flying(*f);
   set_pieces(*scene, view, out);
   std::sort(out.begin(), out.end(), strikes_before);

@@ -5,6 +5,7 @@
 #include "bot/bot.h"
 #include "bot/sight.h"
 #include "../helpers/encounter_fixture.h"
+#include "opponents/ballistic_throws.h"
 #include "opponents/explosion.h"
 #include "world/set_pieces.h"
 #include "platform/log/log.h"
@@ -246,6 +247,35 @@ TEST(BotAimTest, SeesSetPiecesInTheOrderAPlayerStrikesThem) {
   barrel.get_component<BoxCollider>()->set_enabled(false);  // spent
   barrier.set_active(false);                               // broken
   EXPECT_EQ(names(), (std::vector<std::string>{"Opponent", "Opponent"}));
+}
+
+// A thrower is about to throw by what it holds itself, while that shows and can still be thrown:
+// a throw lying beside another figure arms nobody.
+TEST(BotAimTest, RanksAThrowerByWhatItHolds) {
+  PrefsSandbox sandbox;
+  AimFixture f;
+  Encounter::Group g = f.add_group("Beside", {0, 0, 20});
+  OpponentController& other = f.add_opponent(g, {-2, 0.9f, 8});
+  f.opponent->opponentType = other.opponentType = OpponentType::Lamp;
+  SceneObject& lamp = f.opponent->weaponHolder->child(2).object();
+  ThrowAtTarget& held = lamp.add_component<ThrowAtTarget>();
+  held.set_enabled(false);
+  SceneObject& vase = f.obj("Vase", f.level);
+  vase.transform().set_position({-2.4f, 0.2f, 8});
+  vase.add_component<ThrowAtTarget>().set_enabled(false);
+  headless::step();
+  auto rank = [](const void* who) {
+    for (const auto& t : bot::sight::live_opponents())
+      if (t.who == who) return t.rank;
+    return -1;
+  };
+  EXPECT_EQ(rank(f.opponent), 1);
+  EXPECT_EQ(rank(&other), 2);
+  lamp.set_active(false);
+  EXPECT_EQ(rank(f.opponent), 2) << "put away";
+  lamp.set_active(true);
+  held.canThrow = false;
+  EXPECT_EQ(rank(f.opponent), 2) << "knocked away";
 }
 
 // A barrier in reach whose middle a beam hides from the hand is struck at the first height up it
