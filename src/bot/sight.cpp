@@ -137,10 +137,10 @@ bool in_view(const View& view, Vec3 point, const SceneObject& opponent) {
   return hit.distance >= d - 0.05f || (hit.object() && within(*hit.object(), opponent));
 }
 
-Vec3 middle(const SceneObject& body) {
-  const BoxCollider* box = body.get_component<BoxCollider>();
+Vec3 middle(const SceneObject& body, const BoxCollider* box) {
   return box ? body.transform().transform_point(box->center) : body.transform().position();
 }
+Vec3 middle(const SceneObject& body) { return middle(body, body.get_component<BoxCollider>()); }
 
 // A figure standing as the eye took it in: its head, if it has one, and its body's middle.
 struct Stance {
@@ -153,8 +153,8 @@ struct Stance {
 std::optional<Stance> on_feet(const OpponentController& o) {
   if (!o.alive || !o.enabled()) return std::nullopt;
   const SceneObject& body = o.object();
-  const Stance stance{tagged_below(body, "head"), middle(body)};
   const BoxCollider* box = body.get_component<BoxCollider>();
+  const Stance stance{tagged_below(body, "head"), middle(body, box)};
   if (!stance.head || !box) return stance;
   const float half = 0.5f * box->size.y * body.transform().lossy_scale().y;
   const float above = stance.head->transform().position().y - stance.trunk.y;
@@ -608,7 +608,12 @@ void in_reach(const std::vector<Target>& seen, std::vector<Target>& out, float l
   const float reach = math::distance(hand, aim->position()) - kReachMargin;
   const float flight = hammer_speed > 0 ? launch_delay + reach / hammer_speed : 0;
   Camera* cam = Camera::main();
-  const std::optional<View> view = cam ? std::optional(cam->screen_mapping()) : std::nullopt;
+  // Taken when first needed: most looks have nothing in reach to settle or to strike up close.
+  std::optional<View> view;
+  const auto mapping = [&]() -> const View* {
+    if (cam && !view) view = cam->screen_mapping();
+    return view ? &*view : nullptr;
+  };
   bool told = false;
   for (const Target& s : seen) {
     const auto reached = [&](Vec3 at) { return math::distance(hand, at) - std::max(s.closing, 0.0f) * flight <= reach; };
@@ -616,7 +621,8 @@ void in_reach(const std::vector<Target>& seen, std::vector<Target>& out, float l
     if (!any_point_told(s, reached)) continue;
     Target t = s;
     if (t.pending != Target::Pending::none) {
-      if (!view || !settle(*view, t)) continue;
+      const View* v = mapping();
+      if (!v || !settle(*v, t)) continue;
       told = true;
     }
     if (reached(t.world) && !bystander_in_line(*engine().scene(), hand, t.world, reach)) out.push_back(t);
@@ -625,9 +631,9 @@ void in_reach(const std::vector<Target>& seen, std::vector<Target>& out, float l
   // At arm's length the head is a small mark at a steep angle, and the trunk may lie below the
   // lowest the aim reaches: the chest between them is the surer strike.
   for (Target& t : out) {
-    if (!view || t.order != 0 || math::distance(hand, t.trunk) > kCloseRange) continue;
+    if (!cam || t.order != 0 || math::distance(hand, t.trunk) > kCloseRange) continue;
     const Vec3 chest = t.trunk + (t.world - t.trunk) * 0.6f;
-    const Vec3 s = (*view)(chest);
+    const Vec3 s = (*mapping())(chest);
     if (!on_screen(s)) continue;
     t.world = chest;
     t.screen = Vec2(s.x, s.y);
