@@ -433,6 +433,30 @@ TEST_F(PhysicsTest, QueriesSeeEveryMoveSinceTheLastOne) {
   }
 }
 
+// A falling body carries its boxes: a ray finds its trigger where the step left it, or where code
+// then put it.
+TEST_F(PhysicsTest, QueriesFindAFallingBodysBoxesWhereTheyStand) {
+  struct Case {
+    const char* what;
+    bool trigger;
+    bool moved_after;  // by code, after the step wrote it back
+  };
+  for (const Case& c : {Case{"its trigger", true, false}, Case{"its solid box, moved by code", false, true},
+                        Case{"its trigger, moved by code", true, true}}) {
+    SCOPED_TRACE(c.what);
+    SceneObject& body = make("Body", {{0, 10, 0}, {1, 1, 1}, Kind::dynamic, c.trigger});
+    headless::step_seconds(0.5f);
+    if (c.moved_after) body.transform().set_position(body.transform().position() + Vec3(0, -2, 0));
+    const float top = body.transform().position().y + 0.5f;
+    ASSERT_LT(top, 9.5f) << "it fell";
+    RaycastHit hit;
+    ASSERT_TRUE(physics::raycast({0, 20, 0}, {0, -1, 0}, 30, kAllLayers, hit));
+    EXPECT_EQ(hit.object(), &body);
+    EXPECT_NEAR(hit.distance, 20 - top, 1e-3f);
+    destroy_now(body);
+  }
+}
+
 // ---- bodies ----
 
 TEST_F(PhysicsTest, CollidersBelowANewBodyJoinItAndTellTheBodyObject) {

@@ -197,10 +197,36 @@ void World::take_moved() {
     if (!w.transform) continue;
     w.transform->watch_taken();
     w.transform->world_pose();  // fresh again, so that its next change queues it
+    if (written_only(id)) continue;
     if (w.body >= 0) touch_body(w.body);
     for (const int c : w.colliders) touch_collider(c);
   }
   queue.clear();
+}
+
+// A body the step wrote back has its pose read already, and a box on its object stands with it:
+// unless something else changed since, a visit would find nothing to do.
+bool World::written_only(int id) {
+  const WatchRec& w = watches_[std::size_t(id)];
+  if (w.body < 0 || !same_structure_) return false;
+  const BodyRec& b = bodies_[std::size_t(w.body)];
+  if (!b.comp || !b.read || b.stamp != w.transform->stamp() || b.shape_dirty || !b.in_world || b.host != w.body ||
+      !b.active || b.comp->is_kinematic != b.was_kinematic || !fields_as_seen(b))
+    return false;
+  const int layer = b.object->layer() & 31;
+  for (const int ci : w.colliders) {
+    const ColliderRec& c = colliders_[std::size_t(ci)];
+    if (!c.comp || !c.in_world || !c.active || !c.comp->enabled() || !c.read || c.body != w.body ||
+        c.owner != w.body || !c.on_body || c.own || c.comp->is_trigger != c.trigger || c.comp->center != c.center ||
+        c.comp->size != c.size || !same(b.pose.scale, c.scale, 1e-6f) || layer != c.layer)
+      return false;
+  }
+  for (const int ci : w.colliders) {
+    ColliderRec& c = colliders_[std::size_t(ci)];
+    c.pose = b.pose;
+    c.stamp = b.stamp;
+  }
+  return true;
 }
 
 void World::touch_collider(int slot) {

@@ -168,6 +168,7 @@ class World : public Subsystem {
   void sync(bool before_step, float dt);
   bool unchanged() const;
   void take_moved();              // the watch queue, as records touched
+  bool written_only(int watch);   // moved by the write-back alone: its records already stand there
   void touch_collider(int slot);
   void touch_body(int slot);
   void regroup();                 // who rides in whose compound
