@@ -14,15 +14,18 @@
 
 namespace tb::app {
 
-LevelRun::LevelRun(const std::string& content_root, bool boss) {
+LevelRun::LevelRun(const std::string& content_root, bool boss)
+    : LevelRun(content_root, boss ? std::vector<std::pair<std::string, int>>{{"level", 4}, {"bossLevel", 1}}
+                                  : std::vector<std::pair<std::string, int>>{}) {}
+
+LevelRun::LevelRun(const std::string& content_root, const std::vector<std::pair<std::string, int>>& stored) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "tb_level_run_XXXXXX").string();
   if (mkdtemp(tmpl.data())) dir_ = tmpl;
   engine().reset();
   if (content::root() != content_root) content::set_root(content_root);
   prefs::set_data_dir(dir_);
-  if (boss) {
-    prefs::set_int("level", 4);
-    prefs::set_int("bossLevel", 1);
+  if (!stored.empty()) {
+    for (const auto& [key, value] : stored) prefs::set_int(key, value);
     prefs::flush();
   }
   random::seed(1);

@@ -4,6 +4,8 @@
 // (or for the boss that follows the fifth level). The engine is reset on both ends.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tb::bot {
 class Autoplay;
@@ -14,6 +16,8 @@ namespace tb::app {
 class LevelRun {
  public:
   explicit LevelRun(const std::string& content_root, bool boss = false);
+  // From these stored values instead (a later level, say).
+  LevelRun(const std::string& content_root, const std::vector<std::pair<std::string, int>>& stored);
   ~LevelRun();
   LevelRun(const LevelRun&) = delete;
   LevelRun& operator=(const LevelRun&) = delete;

@@ -201,6 +201,43 @@ void BM_LevelFrameVsRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrameVsRaw)->Arg(0)->Arg(1)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 
+// The Bullet step's load in a late level, as the bot plays level 20 through: dynamic bodies in
+// the world and awake, pairs the narrowphase tests and contact points, averaged over the fixed
+// steps from the level's start to its outcome. Counts, not a speed target: they say whether
+// settled ragdolls and debris stop costing the solver.
+void BM_LateLevelPhysicsLoad(benchmark::State& state) {
+  double dynamic = 0, awake = 0, pairs = 0, contacts = 0;
+  long long steps = 0;
+  for (auto _ : state) {
+    tb::app::LevelRun level(TB_SOURCE_DIR "/content", {{"level", 19}, {"weaponDamage", 400}});
+    if (!level.ok() || !level.reach_play(0)) {
+      state.SkipWithError("the level does not start");
+      return;
+    }
+    double wall = 0;
+    while (!level.player().done() && level.player().results().empty()) {
+      const double before = tb::engine().clock().fixed_time;
+      const auto t0 = Clock::now();
+      tb::app::play_frame(level.player());
+      wall += seconds(t0, Clock::now());
+      if (tb::engine().clock().fixed_time == before) continue;
+      const tb::physics::Stats s = tb::physics::stats();
+      dynamic += s.dynamic;
+      awake += s.awake;
+      pairs += s.tested_pairs;
+      contacts += s.contacts;
+      ++steps;
+    }
+    state.SetIterationTime(wall);
+  }
+  const double n = double(std::max(1LL, steps));
+  state.counters["dynamic"] = dynamic / n;
+  state.counters["awake"] = awake / n;
+  state.counters["tested_pairs"] = pairs / n;
+  state.counters["contacts"] = contacts / n;
+}
+BENCHMARK(BM_LateLevelPhysicsLoad)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Allocations per frame of play, from a second after the level shows to its outcome screen: the
 // bot's throws, hits and kills, and for argument 1 the boss fight; and the memory held once the
 // level is loaded. TB_ALLOC_TRACE=FILE writes the call stack of every allocation counted there.

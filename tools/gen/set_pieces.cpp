@@ -13,6 +13,7 @@ namespace tbgen {
 namespace {
 
 constexpr int kDebris = 3;         // shatter pieces: they land, nothing reacts to them
+constexpr int kBoards = 4;         // a crate's boards: as debris, but they pass through each other
 constexpr float kPi = 3.14159265f;
 
 J lit(Rgba c) { return {{"shader", "lit"}, {"color", js(darker(c, 0.7f))}}; }
@@ -144,16 +145,23 @@ Node ice_block() {
   return n;
 }
 
-// The boards a crate breaks into, in the crate's unit frame.
+// The boards a crate breaks into, in the crate's unit frame. A barrier's dozen crates break at
+// once: boards that met each other would heap into one pile that the solver keeps awake for
+// seconds, so they meet only the world.
 void crate_boards(Node& crate) {
   const float h = 0.45f, t = 0.1f;
-  crate.child(piece("Top", "cube", "crate", {0, h, 0}, {1, t, 1}))
-      .child(piece("Bottom", "cube", "crate", {0, -h, 0}, {1, t, 1}))
-      .child(piece("Left", "cube", "crate_band", {-h, 0, 0}, {t, 0.8f, 1}))
-      .child(piece("Right", "cube", "crate_band", {h, 0, 0}, {t, 0.8f, 1}))
-      .child(piece("Front", "cube", "crate", {0, 0, -h}, {0.8f, 0.8f, t}))
-      .child(piece("Back", "cube", "crate", {0, 0, h}, {0.8f, 0.8f, t}))
-      .child(piece("Brace", "cube", "crate_band", {0, 0, -h - 0.06f}, {1.1f, 0.14f, 0.06f}, {0, 0, 45}));
+  const auto board = [](const std::string& name, const std::string& material, V3 at, V3 size, V3 euler = {}) {
+    Node n = piece(name, "cube", material, at, size, euler);
+    n.layer(kBoards);
+    return n;
+  };
+  crate.child(board("Top", "crate", {0, h, 0}, {1, t, 1}))
+      .child(board("Bottom", "crate", {0, -h, 0}, {1, t, 1}))
+      .child(board("Left", "crate_band", {-h, 0, 0}, {t, 0.8f, 1}))
+      .child(board("Right", "crate_band", {h, 0, 0}, {t, 0.8f, 1}))
+      .child(board("Front", "crate", {0, 0, -h}, {0.8f, 0.8f, t}))
+      .child(board("Back", "crate", {0, 0, h}, {0.8f, 0.8f, t}))
+      .child(board("Brace", "crate_band", {0, 0, -h - 0.06f}, {1.1f, 0.14f, 0.06f}, {0, 0, 45}));
 }
 
 // One crate of a barrier: child 0 is the intact crate (a solid that turns the weapon back) and the

@@ -182,6 +182,11 @@ struct Stats {
   int touching_pairs = 0;  // after the last step
   int enters = 0;          // raised after the last step
   int simulated = 0;       // objects the simulation itself holds after the last step (bodies and static boxes)
+  // The step's load, counted when asked: what keeps the solver and the narrowphase busy.
+  int dynamic = 0;         // dynamic bodies in the world
+  int awake = 0;           // of those, awake
+  int tested_pairs = 0;    // overlapping pairs the narrowphase tests (either side awake)
+  int contacts = 0;        // contact points held, sleeping pairs included
 };
 Stats stats();
 

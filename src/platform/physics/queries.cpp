@@ -151,6 +151,6 @@ std::vector<BoxCollider*> colliders_in_children(SceneObject& object, bool includ
   return all;
 }
 
-Stats stats() { return World::get().stats; }
+Stats stats() { return World::get().load(); }
 
 }  // namespace tb::physics

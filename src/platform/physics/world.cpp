@@ -115,11 +115,36 @@ void World::create_world() {
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_ = std::make_unique<StepWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   filter_ = std::make_unique<PairFilter>();
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   world_->setGravity(btVector3(0, -9.81f, 0));
   world_->setForceUpdateAllAabbs(false);  // statics are updated when they move
+}
+
+void StepWorld::predictUnconstraintMotion(btScalar dt) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+    body->applyDamping(dt);
+    body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+  }
+}
+
+physics::Stats World::load() const {
+  physics::Stats s = stats;
+  for (const BodyRec& b : bodies_)
+    if (b.comp && b.in_world && !b.comp->is_kinematic) {
+      ++s.dynamic;
+      s.awake += b.rb->isActive();
+    }
+  const btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i)
+    s.tested_pairs += dispatcher_->needsCollision(static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject),
+                                                  static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject));
+  for (int m = 0; m < dispatcher_->getNumManifolds(); ++m)
+    s.contacts += dispatcher_->getManifoldByIndexInternal(m)->getNumContacts();
+  return s;
 }
 
 void World::reset() {

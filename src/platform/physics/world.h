@@ -25,6 +25,17 @@ inline Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quat quat(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 btTransform bt_transform(Vec3 p, Quat q);
 
+// Bullet's world, less the work it spends on sleeping bodies: their velocities are zero and their
+// transforms already integrated, yet every step would damp and predict each of them again (a late
+// level keeps two hundred settled pieces and ragdolls).
+class StepWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void predictUnconstraintMotion(btScalar dt) override;
+};
+
 // userIndex of a Bullet object says which record it belongs to.
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 
@@ -161,6 +172,7 @@ class World : public Subsystem {
   void matrix_changed();     // every object re-enters the broadphase with the new masks
 
   physics::Stats stats;
+  physics::Stats load() const;  // stats with the counts of the last step's work
 
  private:
   World();
