@@ -215,6 +215,41 @@ TEST_F(ContentTest, ReloadReplacesEveryObject) {
   EXPECT_NE(engine().scene()->find_first_of<Solo>(), nullptr);
 }
 
+// Reloads keep the parsed file, so an edit between two loads (same size, same second) must still show.
+TEST_F(ContentTest, ReloadSeesTheSceneFileAsItIsNow) {
+  namespace fs = std::filesystem;
+  const fs::path tmp = fs::temp_directory_path() / (std::string("tb_content_edit_") + std::to_string(::getpid()));
+  fs::remove_all(tmp);
+  fs::create_directories(tmp / "scenes");
+  std::ofstream(tmp / "scenes/index.json") << R"({"scenes": ["Edited"]})";
+  auto write = [&](const std::string& text) { std::ofstream(tmp / "scenes/Edited.json") << text; };
+  content::set_root(tmp.string());
+  write(R"({"objects": [{"name": "First"}]})");
+  ASSERT_TRUE(scenes::load("Edited"));
+  ASSERT_TRUE(scenes::reload());
+  EXPECT_NE(engine().scene()->find("First"), nullptr);
+
+  write(R"({"objects": [{"name": "Other"}]})");
+  ASSERT_TRUE(scenes::reload());
+  EXPECT_NE(engine().scene()->find("Other"), nullptr);
+  EXPECT_EQ(engine().scene()->find("First"), nullptr);
+
+  write(R"({"objects": [{"name": "Other"])");
+  errors_.clear();
+  EXPECT_FALSE(scenes::reload());
+  ASSERT_FALSE(errors_.empty());
+  EXPECT_THAT(errors_.front(), HasSubstr("scenes/Edited.json"));
+  EXPECT_NE(engine().scene()->find("Other"), nullptr);
+
+  auto op = scenes::load_async("Edited");
+  write(R"({"objects": [{"name": "Later"}]})");
+  headless::step(4);
+  EXPECT_TRUE(op->is_done());
+  EXPECT_NE(engine().scene()->find("Later"), nullptr);
+  content::set_root(kRoot);
+  fs::remove_all(tmp);
+}
+
 TEST_F(ContentTest, ReloadFromAHookWaitsForTheEndOfTheFrame) {
   ASSERT_TRUE(scenes::load("Beta"));
   headless::step();

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "platform/content/content.h"
 #include "platform/headless/driver.h"
 #include "platform/log/log.h"
+#include "platform/render/draw2d.h"
 #include "platform/render/screen.h"
 #include "platform/scene/type_builder.h"
 #include "platform/ui/ui.h"
@@ -277,6 +283,49 @@ TEST_F(UiTest, AMissingSpriteIsAPlaceholderWithAWarning) {
   EXPECT_EQ(sprite->image->rgba[1], 0);
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("button.png"), std::string::npos);
+}
+
+// Pixels wait for the first draw; a file whose header reads but whose pixels do not is still caught
+// by the renderer's decode and by the validator.
+TEST_F(UiTest, ASpriteIsDecodedWhenFirstDrawnAndABadOneIsStillReported) {
+  namespace fs = std::filesystem;
+  const fs::path good = fs::path(TB_SOURCE_DIR) / "content/sprites/hills.png";
+  auto sprite = ui::load_sprite_file(good.string());
+  ASSERT_TRUE(sprite && sprite->image);
+  const draw2d::Image& image = *sprite->image;
+  EXPECT_GT(sprite->size.x, 2);
+  EXPECT_TRUE(image.rgba.empty());
+  std::string error;
+  EXPECT_TRUE(draw2d::decode(image, error)) << error;
+  EXPECT_EQ(image.rgba.size(), std::size_t(image.width) * std::size_t(image.height) * 4);
+
+  const fs::path root = fs::temp_directory_path() / (std::string("tb_sprite_cut_") + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "sprites");
+  fs::create_directories(root / "scenes");
+  std::ifstream in(good, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  bytes.resize(bytes.size() / 2);
+  std::ofstream(root / "sprites/cut.png", std::ios::binary) << bytes;
+  auto cut = ui::load_sprite_file((root / "sprites/cut.png").string());
+  EXPECT_EQ(cut->size, sprite->size);
+  EXPECT_TRUE(logged.empty());
+  EXPECT_FALSE(draw2d::decode(*cut->image, error));
+  EXPECT_NE(error.find("not a readable PNG"), std::string::npos) << error;
+  EXPECT_TRUE(draw2d::decode(*cut->image, error));  // reported once
+  EXPECT_TRUE(cut->image->rgba.empty());
+
+  std::ofstream(root / "scenes/index.json") << R"({"scenes": ["S"]})";
+  std::ofstream(root / "scenes/S.json")
+      << R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [{"name": "Pic",
+            "components": [{"type": "Image", "fields": {"sprite": "cut"}}]}]}]})";
+  std::vector<std::string> lines;
+  for (const content::Problem& p : content::validate(root.string())) lines.push_back(p.line());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("scenes/S.json: /objects/0/children/0/components/0/fields/sprite: sprites/cut.png: not a readable PNG"),
+            std::string::npos)
+      << lines[0];
+  fs::remove_all(root);
 }
 
 TEST_F(UiTest, ButtonClickCallsItsBindingWithItsArgument) {

@@ -31,6 +31,13 @@ bool validating();
 std::optional<nlohmann::json> parse(std::string_view text, const std::string& file,
                                     std::vector<Problem>& problems);
 
+// The parsed document of a content file, kept until the root changes: a later load of the same
+// bytes shares it, changed bytes are parsed again. text, when given, holds the file's bytes already
+// read (and is taken). Null, with problems, when the file cannot be read or parsed.
+std::shared_ptr<const nlohmann::json> load_document(const std::string& file, std::vector<Problem>& problems,
+                                                    std::string* text = nullptr);
+void forget_documents();
+
 // Known tags (tags.json); empty when the file is absent, and then every tag is accepted.
 // A table that cannot be read is a problem in `problems` when given, else an error line.
 const std::vector<std::string>& known_tags(std::vector<Problem>* problems = nullptr);
@@ -56,7 +63,7 @@ std::unique_ptr<SceneObject> load_template_json(const nlohmann::json& doc, const
 // Index of scenes, cached until set_root.
 const std::vector<std::string>& scene_index(std::vector<Problem>* problems = nullptr);
 
-void forget_caches();  // templates, assets, index and tags
+void forget_caches();  // templates, assets, documents, index and tags
 
 // JSON writing of one component's declared fields (dump and write_template).
 nlohmann::json write_fields(const Component& c, const SceneObject* tree_root, const Scene* scene);

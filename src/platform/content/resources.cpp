@@ -108,7 +108,8 @@ std::shared_ptr<Asset> load_asset_checked(std::string_view kind_name, const std:
       asset = nullptr;
       why = e.what();
     }
-    if (!asset) {
+    if (asset && validating() && kind->verify) why = kind->verify(*asset);
+    if (!asset || !why.empty()) {
       error = file + ": " + (why.empty() ? std::string("refused") : why);
       return nullptr;
     }
@@ -123,6 +124,7 @@ void forget_caches() {
   c.templates.clear();
   c.paths.clear();
   c.assets.clear();
+  forget_documents();
   forget_index_and_tags();
 }
 

@@ -9,16 +9,11 @@ namespace tb::scenes {
 
 namespace {
 
-std::unique_ptr<Scene> build_scene(const std::string& name, int build_index, const std::string* text) {
+std::unique_ptr<Scene> build_scene(const std::string& name, int build_index, std::string* text) {
   const std::string file = "scenes/" + name + ".json";
   std::vector<content::Problem> problems;
   std::unique_ptr<Scene> scene;
-  std::string error;
-  std::optional<std::string> bytes;
-  if (text) bytes = *text;
-  else bytes = content::detail::read_content_file(file, error);
-  if (!bytes) problems.push_back({file, "", error});
-  else if (auto doc = content::detail::parse(*bytes, file, problems))
+  if (auto doc = content::detail::load_document(file, problems, text))
     scene = content::detail::load_scene_json(*doc, file, name, build_index, problems, nullptr);
   for (const content::Problem& p : problems) log_error(p.line());
   return scene;

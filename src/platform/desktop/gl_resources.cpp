@@ -173,6 +173,8 @@ GLuint GlRenderer::texture_for(const std::shared_ptr<Texture>& texture) {
 }
 
 GLuint GlRenderer::image_for(const std::shared_ptr<const draw2d::Image>& image) {
+  if (std::string error; image && !draw2d::decode(*image, error))
+    log_warning("sprite " + image->name + ": " + error + "; drawn white");
   if (!image || image->width <= 0 || image->height <= 0 ||
       image->rgba.size() < std::size_t(image->width) * std::size_t(image->height) * 4)
     return white_;

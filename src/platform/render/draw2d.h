@@ -14,14 +14,20 @@
 
 namespace tb::draw2d {
 
-// CPU-side RGBA8 pixels; the renderer uploads it once per version.
+// CPU-side RGBA8 pixels; the renderer uploads it once per version. An image read from a file keeps
+// the file's bytes until a renderer first asks for the pixels (decode), since a headless run never does.
 struct Image {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;  // width * height * 4, rows bottom to top (v = 0 is the first row)
   std::uint32_t version = 1;       // bump after changing pixels
   std::string name;                // for diagnostics
+  std::string png;                 // the file's bytes while not decoded into rgba yet
 };
+
+// Decodes the image's pending file bytes into rgba (true at once when none are pending). False with
+// error when they do not decode; the bytes are dropped either way, so a bad file is reported once.
+bool decode(const Image& image, std::string& error);
 
 struct Vertex {
   Vec2 position;  // window pixels, origin bottom left

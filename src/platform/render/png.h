@@ -10,5 +10,7 @@ namespace tb {
 // bytes are not a readable image.
 bool decode_png(const std::string& bytes, int& width, int& height, std::vector<std::uint8_t>& rgba,
                 std::string& error);
+// The image's size from the file's header alone, without decoding the pixels.
+bool png_size(const std::string& bytes, int& width, int& height, std::string& error);
 
 }  // namespace tb

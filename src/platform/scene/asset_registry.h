@@ -27,6 +27,9 @@ struct AssetKind {
   std::string extension;  // ".json", ".wav", ".png", ".ttf"
   AssetParser parse;
   std::function<std::shared_ptr<Asset>()> placeholder;  // used when the file is missing; may be empty
+  // What the validator checks beyond parse, where parse leaves work for later (a sprite's pixels);
+  // "" when fine. May be empty.
+  std::function<std::string(const Asset&)> verify = {};
 };
 
 // Reads a file by its path under the content root ("shaders/lit.glsl"); nullopt with a message

@@ -12,19 +12,28 @@ namespace {
 
 std::shared_ptr<Sprite> load_sprite(const std::string& bytes, const std::string& name, std::string& error) {
   auto image = std::make_shared<draw2d::Image>();
-  if (!decode_png(bytes, image->width, image->height, image->rgba, error)) return nullptr;
+  if (!png_size(bytes, image->width, image->height, error)) return nullptr;
+  image->png = bytes;  // decoded when first drawn
   image->name = name;
   auto sprite = ui::make_sprite(std::move(image));
   sprite->resource_path = name;
   return sprite;
 }
 
-[[maybe_unused]] const bool registered = assets::add_kind(AssetKind{
-    "sprite", "sprites", ".png",
-    [](const std::string& bytes, const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
-      return load_sprite(bytes, path, error);
-    },
-    [] { return std::static_pointer_cast<Asset>(ui::placeholder_sprite()); }});
+[[maybe_unused]] const bool registered = [] {
+  AssetKind kind{"sprite", "sprites", ".png",
+                 [](const std::string& bytes, const std::string& path, std::string& error) -> std::shared_ptr<Asset> {
+                   return load_sprite(bytes, path, error);
+                 },
+                 [] { return std::static_pointer_cast<Asset>(ui::placeholder_sprite()); }};
+  kind.verify = [](const Asset& asset) {
+    const auto& sprite = static_cast<const Sprite&>(asset);
+    std::string error;
+    if (sprite.image) draw2d::decode(*sprite.image, error);
+    return error;
+  };
+  return assets::add_kind(std::move(kind));
+}();
 
 }  // namespace
 
