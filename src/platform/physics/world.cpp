@@ -21,7 +21,10 @@ constexpr float kSleepLinear = 0.5f, kSleepAngular = 0.5f;  // per second
 // whole pile awake): it sleeps at the next step its island allows.
 constexpr float kRestDrift = 0.05f;       // world units
 constexpr float kRestTurnCos = 0.99863f;  // cosine of half of 6 degrees
-constexpr float kRestSeconds = 1.0f;
+constexpr float kRestSeconds = 0.5f;
+// Under the limits this long, a body sleeps (Bullet waits two seconds): a late level's settled
+// debris and ragdolls would keep the solver busy that much longer after each strike.
+constexpr float kSleepSeconds = 1.0f;
 
 // Layers first, then the rules that Bullet's groups cannot say: statics never pair with statics,
 // and a body's parts never pair with each other.
@@ -119,6 +122,7 @@ void World::create_world() {
   filter_ = std::make_unique<PairFilter>();
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   world_->setGravity(btVector3(0, -9.81f, 0));
+  gDeactivationTime = kSleepSeconds;
   world_->setForceUpdateAllAabbs(false);  // statics are updated when they move
 }
 
