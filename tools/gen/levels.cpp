@@ -140,6 +140,7 @@ constexpr float kThrowNear = 8, kThrowFar = 11;  // a thrower's distance from th
 constexpr float kMonsterNear = 6, kMonsterFar = 11, kMonsterSide = 3;
 // A barrier's crates stand between its stop (at kStop) and its group's trigger.
 constexpr float kCrates = 5.8f, kBarrierStop = 8;
+constexpr int kBreakers = 5;  // a barrier's trigger (content/physics/layers.json)
 constexpr float kFightersPast = 3;  // fighters stand this far past their stop
 // The weapon turns back 12 from the hand: what the player aims at stands within kInReach of the
 // stop; what only its own group may set off stands beyond kOutOfReach of every earlier stop.
@@ -718,8 +719,10 @@ void barrier(Node& group, const std::string& at, float half_width) {
                            float((k * 29) % 13) - 6));
     }
   }
+  // On a layer of its own that ignores the crates it encloses: it waits for the weapon only, and
+  // every crate in it would otherwise be a pair tested at every step for as long as the barrier stands.
   Node breaker("Breaker");
-  breaker.comp("BoxCollider", {{"center", js(V3{0, 1.0f, -0.15f})}, {"size", js(V3{float(n) + 0.4f, 2.0f, 1.3f})},
+  breaker.layer(kBreakers).comp("BoxCollider", {{"center", js(V3{0, 1.0f, -0.15f})}, {"size", js(V3{float(n) + 0.4f, 2.0f, 1.3f})},
                                {"is_trigger", true}})
       .comp("DestroyTriggerScript", {{"cratesParent", base + "Crates"}});
   Node b("Barrier");

@@ -76,8 +76,8 @@ Node hammer() {
       .comp("ThrowWeaponController",
             {{"ignoreMe", 1 << 9},
              {"wallMask", 1 << 14},
-             {"aimMask", (1 << 0) | (1 << 8) | (1 << 11) | (1 << 14) | (1 << 15) | (1 << 16) | (1 << 18) | (1 << 19) |
-                             (1 << 20) | (1 << 22)},
+             {"aimMask", (1 << 0) | (1 << 5) | (1 << 8) | (1 << 11) | (1 << 14) | (1 << 15) | (1 << 16) | (1 << 18) |
+                             (1 << 19) | (1 << 20) | (1 << 22)},
              {"characterAnimator", "FPS/fps_Holder/PLAYER"},
              {"weaponPosition", "FPS/fps_Holder/PLAYER/Body/ArmR/WeaponHolder/WeaponPosition"},
              {"opponentPosition", "FPS/OpponentPosition"},

@@ -66,7 +66,7 @@ static Node hammer_rig() {
   hammer.layer(9)
       .comp("Rigidbody", {{"is_kinematic", true}, {"use_gravity", false}, {"collision_detection", "continuous"}})
       .comp("BoxCollider", {{"center", js(V3{0, 0.46f, 0})}, {"size", js(V3{0.56f, 0.92f, 0.28f})}, {"is_trigger", true}})
-      .comp("HammerController", {{"aimMask", (1 << 0) | (1 << 8) | (1 << 11) | (1 << 14) | (1 << 18) | (1 << 20) | (1 << 22)},
+      .comp("HammerController", {{"aimMask", (1 << 0) | (1 << 5) | (1 << 8) | (1 << 11) | (1 << 14) | (1 << 18) | (1 << 20) | (1 << 22)},
                                  {"characterAnimator", "HammerRig/PLAYER"},
                                  {"holder", "HammerRig"},
                                  {"weaponPosition", arm + "WeaponPosition"},
