@@ -520,11 +520,14 @@ void World::sync(bool before_step, float dt) {
 }
 
 // Own objects (statics, triggers) and compound children follow their transforms. Only what moved
-// is visited, unless the tree changed or something was rebuilt. A body's boxes sit at or below its
-// object, so whatever moves the body (its transform, or the step writing it back) moves them too.
+// is visited: a box whose pose stands as it was read stands where its object or compound put it,
+// as a rebuild places what it builds. A body's boxes sit at or below its object, so whatever moves
+// the body (its transform, or the step writing it back) moves them too. When the tree changed or
+// something was rebuilt, what moved is not all listed.
 void World::follow_transforms() {
   if (!same_structure_ || changed_) {
-    for (ColliderRec& c : colliders_) follow(c);
+    for (ColliderRec& c : colliders_)
+      if (c.moved) follow(c);
     return;
   }
   for (const int i : touched_colliders_) {
