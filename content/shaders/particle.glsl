@@ -31,7 +31,7 @@ in vec4 v_color;
 flat in float v_shape;
 in vec3 v_world;
 uniform vec3 u_camera_pos;
-uniform vec4 u_fog;
+uniform vec4 u_fog;  // the factor is clamp(x + y d) * 2^-(z d + w d d) at distance d
 uniform vec3 u_fog_color;
 layout(location = 0) out vec4 o_color;
 void main() {
@@ -41,12 +41,8 @@ void main() {
   else if (v_shape > 1.5) alpha *= smoothstep(1.0, 0.0, r);
   if (alpha <= 0.003) discard;
   vec3 rgb = v_color.rgb;
-  if (u_fog.x > -0.5) {
-    float k = u_fog.y * length(u_camera_pos - v_world);
-    float f = u_fog.x < 0.5 ? clamp((u_fog.w - length(u_camera_pos - v_world)) / max(u_fog.w - u_fog.z, 0.0001), 0.0, 1.0)
-            : (u_fog.x < 1.5 ? exp(-k) : exp(-k * k));
-    rgb = mix(u_fog_color, rgb, f);
-  }
+  float d = length(u_camera_pos - v_world);
+  rgb = mix(u_fog_color, rgb, clamp(u_fog.x + u_fog.y * d, 0.0, 1.0) * exp2(-(u_fog.z + u_fog.w * d) * d));
   float additive = v_shape > 1.5 ? 1.0 : 0.0;
   o_color = vec4(rgb * alpha, alpha * (1.0 - additive));
 }

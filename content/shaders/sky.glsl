@@ -1,4 +1,4 @@
-// The sky behind everything: a vertical gradient with a soft sun glow, or a cube map.
+// The sky behind everything: a vertical gradient with a soft sun glow, or a cube map (CUBE_MAP).
 #ifdef VERTEX_SHADER
 uniform mat4 u_inv_view_proj;
 out vec3 v_dir;
@@ -15,26 +15,25 @@ void main() {
 
 #ifdef FRAGMENT_SHADER
 in vec3 v_dir;
-uniform int u_mode;  // 0 gradient, 1 cube map
+layout(location = 0) out vec4 o_color;
+#ifdef CUBE_MAP
+uniform samplerCube u_cube;
+void main() { o_color = vec4(texture(u_cube, normalize(v_dir)).rgb, 1.0); }
+#else
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_bottom;
 uniform float u_exponent;
 uniform vec3 u_sun_dir;    // towards the sun
 uniform vec3 u_sun_color;  // zero: no glow
-uniform samplerCube u_cube;
-layout(location = 0) out vec4 o_color;
 void main() {
   vec3 dir = normalize(v_dir);
-  vec3 rgb;
-  if (u_mode == 1) {
-    rgb = texture(u_cube, dir).rgb;
-  } else {
-    float y = dir.y;
-    rgb = y >= 0.0 ? mix(u_horizon, u_top, pow(y, u_exponent)) : mix(u_horizon, u_bottom, pow(-y, u_exponent));
-    float sun = max(dot(dir, u_sun_dir), 0.0);
-    rgb += u_sun_color * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.12);
-  }
+  // One side of the horizon or the other, by a select: every branch would be run for every pixel
+  // on a renderer that draws on the CPU.
+  vec3 rgb = mix(u_horizon, dir.y >= 0.0 ? u_top : u_bottom, pow(abs(dir.y), u_exponent));
+  float sun = max(dot(dir, u_sun_dir), 0.0);
+  rgb += u_sun_color * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.12);
   o_color = vec4(rgb, 1.0);
 }
+#endif
 #endif

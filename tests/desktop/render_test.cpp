@@ -95,6 +95,24 @@ TEST_F(DesktopRender, FogTintsTheFarPlaneTowardsTheFogColour) {
   }
 }
 
+// Point lights have a program of their own; it must light what is near and leave the rest.
+TEST_F(DesktopRender, APointLightBrightensWhatIsNearIt) {
+  camera({0, 0, -4}, {0, 0, 0});
+  box({0, 0, 0}, {8, 8, 0.2f}, Color(0.5f, 0.5f, 0.5f, 1));
+  const Color dark = pixel(0.5f, 0.5f);
+  SceneObject& o = scene_->create_object("Lamp");
+  o.transform().set_position({0, 0, -1});
+  auto& lamp = o.add_component<Light>();
+  lamp.light_type = LightType::point;
+  lamp.color = Color(1, 0, 0, 1);
+  lamp.range = 2;
+  lamp.intensity = 3;
+  const Color lit = pixel(0.5f, 0.5f);
+  EXPECT_GT(lit.r, dark.r + 0.2f);
+  EXPECT_NEAR(lit.g, dark.g, 0.02f) << "a red lamp adds red only";
+  EXPECT_NEAR(pixel(0.5f, 0.97f).r, dark.r, 0.02f) << "out of its range nothing changes";
+}
+
 TEST_F(DesktopRender, GradientSkyFillsTheBackground) {
   Camera& c = camera({0, 0, 0}, {0, 0, 1});
   c.clear = ClearMode::sky;

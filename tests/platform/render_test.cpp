@@ -217,6 +217,9 @@ TEST_F(RenderTest, FogFactorByMode) {
   EXPECT_EQ(s.fog_factor(5), 1.0f);
   EXPECT_NEAR(s.fog_factor(20), 0.5f, 1e-5f);
   EXPECT_EQ(s.fog_factor(50), 0.0f);
+  s.fog_start = 30;  // no span: a step at the end
+  EXPECT_EQ(s.fog_factor(29), 1.0f);
+  EXPECT_EQ(s.fog_factor(31), 0.0f);
 }
 
 TEST_F(RenderTest, AmbientByMode) {

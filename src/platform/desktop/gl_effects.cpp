@@ -1,4 +1,6 @@
 // Camera effects, the multisample resolve, the 2D draw list and reading the frame back.
+#include <cmath>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/desktop/gl_renderer.h"
@@ -20,20 +22,18 @@ void GlRenderer::blur_into_scratch(GLuint source, float radius_px, int iteration
   glUseProgram(p.id);
   glUniform1i(p.loc("u_source"), 0);
   glViewport(0, 0, scratch_[0].width, scratch_[0].height);
-  // Nine taps two apart per pass reach about the radius; iterations widen it further.
-  const float step = std::max(0.5f, radius_px / 4.0f);
-  GLuint input = source;
-  for (int i = 0; i < std::max(1, iterations); ++i) {
-    glBindFramebuffer(GL_FRAMEBUFFER, scratch_[0].color_fbo);
-    glUniform2f(p.loc("u_step"), step / float(resolved_[0].width), 0.0f);
-    glBindTexture(GL_TEXTURE_2D, input);
-    fullscreen(p);
-    glBindFramebuffer(GL_FRAMEBUFFER, scratch_[1].color_fbo);
-    glUniform2f(p.loc("u_step"), 0.0f, step / float(resolved_[0].height));
-    glBindTexture(GL_TEXTURE_2D, scratch_[0].color);
-    fullscreen(p);
-    input = scratch_[1].color;
-  }
+  // Nine taps a quarter of the radius apart reach about the radius. Blurring n times widens a
+  // Gaussian by the root of n, so one pass with taps that much further apart gives the same
+  // picture at a fraction of the fill.
+  const float step = std::max(0.5f, radius_px / 4.0f) * std::sqrt(float(std::max(1, iterations)));
+  glBindFramebuffer(GL_FRAMEBUFFER, scratch_[0].color_fbo);
+  glUniform2f(p.loc("u_step"), step / float(resolved_[0].width), 0.0f);
+  glBindTexture(GL_TEXTURE_2D, source);
+  fullscreen(p);
+  glBindFramebuffer(GL_FRAMEBUFFER, scratch_[1].color_fbo);
+  glUniform2f(p.loc("u_step"), 0.0f, step / float(resolved_[0].height));
+  glBindTexture(GL_TEXTURE_2D, scratch_[0].color);
+  fullscreen(p);
 }
 
 bool GlRenderer::apply_effects(Camera& camera) {

@@ -15,6 +15,14 @@ namespace {
 enum class Shading { lit, unlit, fade };
 
 constexpr const char* kUntextured = "#define UNTEXTURED 1\n";
+constexpr const char* kPointLights = "#define POINT_LIGHTS 1\n";
+constexpr const char* kCubeMap = "#define CUBE_MAP 1\n";
+
+int point_light_count() {
+  int n = 0;
+  for (const Light* l : render_registry::lights()) n += l->light_type == LightType::point;
+  return std::min(n, 4);
+}
 
 Shading shading_of(const Material& m) {
   if (m.shader == "lit" || m.shader.empty()) return Shading::lit;
@@ -40,6 +48,26 @@ void uniform(GlProgram& p, const char* name, Vec3 v) { glUniform3f(p.loc(name), 
 void uniform(GlProgram& p, const char* name, Vec2 v) { glUniform2f(p.loc(name), v.x, v.y); }
 void uniform(GlProgram& p, const char* name, float v) { glUniform1f(p.loc(name), v); }
 void uniform(GlProgram& p, const char* name, int v) { glUniform1i(p.loc(name), v); }
+
+// Whether a mesh's box, taken to clip space, lies wholly beyond one side of the view: such an
+// item gives no pixel, and sending it costs the vertex work and the triangle setup, which a
+// renderer that draws on the CPU does on one thread.
+bool outside_view(const Mat4& clip_from_model, Vec3 lo, Vec3 hi) {
+  unsigned beyond = 0x3f;  // one bit per side; cleared by a corner on its inner side
+  for (int c = 0; c < 8; ++c) {
+    const Vec4 q = clip_from_model * Vec4(c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z, 1.0f);
+    unsigned side = 0;
+    side |= q.x < -q.w ? 1u : 0u;
+    side |= q.x > q.w ? 2u : 0u;
+    side |= q.y < -q.w ? 4u : 0u;
+    side |= q.y > q.w ? 8u : 0u;
+    side |= q.z < -q.w ? 16u : 0u;
+    side |= q.z > q.w ? 32u : 0u;
+    beyond &= side;
+    if (!beyond) return false;
+  }
+  return true;
+}
 
 Light* main_light() {
   if (Light* l = render_registry::shadow_light()) return l;
@@ -88,7 +116,11 @@ GlRenderer::GlRenderer(int msaa, bool batching, bool smooth) : msaa_(msaa), batc
 
   // Build every program now so a broken one is reported at start, not mid-game.
   for (const std::string& name : shaders::program_names()) program(name);
-  lit_plain_ = &program("lit", kUntextured);
+  program("sky", kCubeMap);
+  for (int textured = 0; textured < 2; ++textured)
+    for (int points = 0; points < 2; ++points)
+      lit_[textured][points] =
+          &program("lit", std::string(textured ? "" : kUntextured) + (points ? kPointLights : ""));
 }
 
 GlRenderer::~GlRenderer() {
@@ -181,12 +213,14 @@ void GlRenderer::shadow_pass(const Camera& camera, const Light& light) {
   glUseProgram(p.id);
   uniform(p, "u_light_view_proj", light_view_proj_);
   instances_.clear();
-  std::vector<std::pair<std::size_t, std::size_t>> runs;  // first item, count
+  auto& runs = shadow_runs_;
+  runs.clear();
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const DrawItem& it = items_[i];
     if (!it.shadows || it.blended || !camera.draws_layer(it.layer)) continue;
-    if (!runs.empty() && batching_ && items_[runs.back().first].mesh == it.mesh &&
-        runs.back().first + runs.back().second == i)
+    if (outside_view(light_view_proj_ * it.world, it.mesh->lo, it.mesh->hi)) continue;
+    // Matrices go up in the order of the runs, so one skipped between two of a mesh splits none.
+    if (!runs.empty() && batching_ && items_[runs.back().first].mesh == it.mesh)
       ++runs.back().second;
     else
       runs.push_back({i, 1});
@@ -208,7 +242,7 @@ void GlRenderer::shadow_pass(const Camera& camera, const Light& light) {
 
 void GlRenderer::set_fog(GlProgram& p, const Camera& camera) {
   const RenderSettings& s = render_settings();
-  uniform(p, "u_fog", Vec4(s.fog ? float(int(s.fog_mode)) : -1.0f, s.fog_density, s.fog_start, s.fog_end));
+  uniform(p, "u_fog", s.fog_terms());
   uniform(p, "u_fog_color", Vec3(s.fog_color));
   uniform(p, "u_camera_pos", camera.transform().position());
 }
@@ -263,13 +297,12 @@ void GlRenderer::draw_sky(const Camera& camera, const Mat4& view_proj) {
   // did not cover, so what they hide is never shaded.
   const RenderSettings& s = render_settings();
   if (camera.clear != ClearMode::sky || !s.skybox) return;
-  GlProgram& p = program("sky");
-  glUseProgram(p.id);
-  glDepthMask(GL_FALSE);
   const Material& m = *s.skybox;
   const bool cube = m.shader == "sky/cubemap";
+  GlProgram& p = program("sky", cube ? kCubeMap : "");
+  glUseProgram(p.id);
+  glDepthMask(GL_FALSE);
   uniform(p, "u_inv_view_proj", glm::inverse(view_proj));
-  uniform(p, "u_mode", cube ? 1 : 0);
   uniform(p, "u_top", Vec3(m.get_color("_TopColor", Color(0.35f, 0.6f, 0.95f, 1))));
   uniform(p, "u_horizon", Vec3(m.get_color("_HorizonColor", Color(0.85f, 0.92f, 1.0f, 1))));
   uniform(p, "u_bottom", Vec3(m.get_color("_BottomColor", m.get_color("_HorizonColor", Color(0.85f, 0.92f, 1.0f, 1)))));
@@ -328,7 +361,9 @@ void GlRenderer::draw_items(const Camera& camera, const Mat4& view_proj, bool bl
   // The visible items of this pass in draw order; their matrices go up in one buffer.
   visible_.clear();
   for (DrawItem& it : items_)
-    if (it.blended == blended_pass && camera.draws_layer(it.layer)) visible_.push_back(&it);
+    if (it.blended == blended_pass && camera.draws_layer(it.layer) &&
+        !outside_view(view_proj * it.world, it.mesh->lo, it.mesh->hi))
+      visible_.push_back(&it);
   if (visible_.empty()) return;
   if (blended_pass) {
     const Vec3 eye = camera.transform().position();
@@ -342,9 +377,10 @@ void GlRenderer::draw_items(const Camera& camera, const Mat4& view_proj, bool bl
 
   if (!blended_pass) draw_depth(view_proj);
   // Most materials are plain colours: their program skips the texture read, a good share of a
-  // lit pixel's cost on a renderer that draws on the CPU.
-  GlProgram& textured = program("lit");
-  GlProgram& plain = *lit_plain_;
+  // lit pixel's cost on a renderer that draws on the CPU. Point lights are rare.
+  const int points = point_light_count() > 0;
+  GlProgram& textured = *lit_[1][points];
+  GlProgram& plain = *lit_[0][points];
   for (GlProgram* p : {&plain, &textured}) {
     glUseProgram(p->id);
     uniform(*p, "u_view_proj", view_proj);
@@ -474,7 +510,6 @@ void GlRenderer::render(int width, int height, const draw2d::DrawList& overlay_l
   GlProgram& last = program(smooth_ ? "smooth" : "copy");
   glUseProgram(last.id);
   uniform(last, "u_source", 0);
-  if (smooth_) uniform(last, "u_texel", Vec2(1.0f / float(width), 1.0f / float(height)));
   glBindTexture(GL_TEXTURE_2D, resolved_[current_].color);
   fullscreen(last);
   clock_.lap(Pass::final);

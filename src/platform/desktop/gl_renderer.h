@@ -53,6 +53,7 @@ class GlRenderer {
     GLuint vao = 0;
     GLuint vbo = 0;
     GLsizei count = 0;
+    Vec3 lo{0}, hi{0};                // the positions' bounds
     std::weak_ptr<const Mesh> owner;  // authored meshes: dropped once the asset is gone
   };
   struct GlTexture {
@@ -107,7 +108,9 @@ class GlRenderer {
   bool batching_;
   bool smooth_;
   std::map<std::string, GlProgram, std::less<>> programs_;  // by name, then a line and the defines
-  GlProgram* lit_plain_ = nullptr;  // "lit" for materials without a texture
+  // "lit" by whether the material has a texture, then whether any point light shines: each skips
+  // what its pixels do not need.
+  GlProgram* lit_[2][2] = {};
   std::map<const Mesh*, GlMesh> meshes_;
   std::map<const void*, GlTexture> textures_;
   std::map<std::uint64_t, GlTexture> cubes_;
@@ -128,6 +131,7 @@ class GlRenderer {
   bool has_shadow_ = false;
   std::vector<DrawItem> items_;
   std::vector<DrawItem*> visible_;
+  std::vector<std::pair<std::size_t, std::size_t>> shadow_runs_;  // first item, count
   std::vector<Mat4> instances_;
   std::vector<ParticleVertex> particles_;
   std::vector<int> particle_layers_;           // per particle, its effect's layer

@@ -257,6 +257,9 @@ struct RenderSettings {
 
   Color ambient_at(Vec3 normal) const;    // the ambient light a surface facing normal receives
   float fog_factor(float distance) const; // 1: no fog, 0: all fog
+  // The same factor as clamp01(x + y d) * 2^-(z d + w d d): one formula for every mode, so a
+  // shader computes it without a branch.
+  Vec4 fog_terms() const;
   Color sky_at(Vec3 direction) const;     // sky colour seen along a direction
 };
 RenderSettings& render_settings();  // the global settings; engine().reset() restores the defaults

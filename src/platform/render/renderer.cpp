@@ -186,22 +186,25 @@ Color RenderSettings::ambient_at(Vec3 normal) const {
   return c;
 }
 
-float RenderSettings::fog_factor(float distance) const {
-  if (!fog) return 1.0f;
-  distance = std::max(0.0f, distance);
-  float f = 1.0f;
+Vec4 RenderSettings::fog_terms() const {
+  if (!fog) return {1, 0, 0, 0};
+  constexpr float kLog2e = 1.4426950408889634f;
   switch (fog_mode) {
-    case FogMode::linear:
-      f = fog_end > fog_start ? (fog_end - distance) / (fog_end - fog_start) : (distance < fog_end ? 1.0f : 0.0f);
-      break;
-    case FogMode::exponential: f = std::exp(-fog_density * distance); break;
-    case FogMode::exponential_squared: {
-      const float d = fog_density * distance;
-      f = std::exp(-d * d);
-      break;
+    case FogMode::linear: {
+      // No span between start and end: a step at the end.
+      const float slope = fog_end > fog_start ? 1.0f / (fog_end - fog_start) : 1e6f;
+      return {fog_end * slope, -slope, 0, 0};
     }
+    case FogMode::exponential: return {1, 0, fog_density * kLog2e, 0};
+    case FogMode::exponential_squared: return {1, 0, 0, fog_density * fog_density * kLog2e};
   }
-  return math::clamp01(f);
+  return {1, 0, 0, 0};
+}
+
+float RenderSettings::fog_factor(float distance) const {
+  const Vec4 t = fog_terms();
+  const float d = std::max(0.0f, distance);
+  return math::clamp01(t.x + t.y * d) * std::exp2(-(t.z + t.w * d) * d);
 }
 
 // ---- Declarations ----
