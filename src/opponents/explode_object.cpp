@@ -27,6 +27,27 @@ TB_COMPONENT(ExplodeObject1) {
   });
 }
 
+void SpareBodies::make(const Transform& parent, std::size_t first) {
+  spare_.clear();
+  for (std::size_t i = first; i < parent.child_count(); ++i)
+    if (!parent.child(i).object().get_component<Rigidbody>()) spare_.push_back(std::make_unique<Rigidbody>());
+  physics::make_room_for_bodies(int(spare_.size()));
+}
+
+Rigidbody& SpareBodies::body_of(SceneObject& piece) {
+  if (Rigidbody* own = piece.get_component<Rigidbody>()) return *own;
+  if (spare_.empty()) return piece.add_component<Rigidbody>();
+  std::unique_ptr<Rigidbody> made = std::move(spare_.back());
+  spare_.pop_back();
+  return piece.adopt_component(std::move(made));
+}
+
+void ExplodeObject::on_create() { bodies_.make(transform(), MonsterLev ? 0 : 1); }
+
+void ExplodeObject1::on_create() {
+  if (transform().child_count() > 0) bodies_.make(transform().child(0), 0);
+}
+
 void ExplodeObject::on_enable() {
   ReferenceManager& refs = *ReferenceManager::Instance();
   // Pieces lie where they fell: in the world, not in a frame that rides or turns with the player.
@@ -39,8 +60,7 @@ void ExplodeObject::on_enable() {
   if (!MonsterLev && n > 0) self.child(0).object().set_active(false);
   for (std::size_t i = 0; i < n && i < objectParts.size(); ++i) {
     SceneObject& piece = *objectParts[i];
-    Rigidbody* body = piece.get_component<Rigidbody>();
-    if (!body) body = &piece.add_component<Rigidbody>();
+    Rigidbody* body = &bodies_.body_of(piece);
     body->is_kinematic = false;
     body->use_gravity = true;
     if (MeshRenderer* mesh = piece.get_component<MeshRenderer>()) mesh->set_enabled(true);
@@ -67,8 +87,7 @@ void ExplodeObject1::on_enable() {
   const Vec3 away = math::normalized(transform().position() - from);
   for (ObjectRef& part : objectParts) {
     SceneObject& piece = *part;
-    Rigidbody* body = piece.get_component<Rigidbody>();
-    if (!body) body = &piece.add_component<Rigidbody>();
+    Rigidbody* body = &bodies_.body_of(piece);
     body->is_kinematic = false;
     body->use_gravity = true;
     if (MeshRenderer* mesh = piece.get_component<MeshRenderer>()) mesh->set_enabled(true);

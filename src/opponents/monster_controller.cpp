@@ -10,6 +10,7 @@
 #include "opponents/opponent_groups.h"
 #include "platform/content/content.h"
 #include "platform/log/log.h"
+#include "platform/physics/physics.h"
 #include "platform/random/random.h"
 #include "platform/scene/type_builder.h"
 #include "ui/ui_manager.h"
@@ -56,6 +57,10 @@ void MonsterController::on_start() {
     if (!items[i]) continue;
     for (int n = 0; n < kAhead; ++n) ahead_[i].emplace_back(&MakeItem(*items[i]));
   }
+  // Its armour falls off as bodies of their own, in play: room for them now.
+  if (const ArmourReferences* armour = object().get_component_in_parent<ArmourReferences>(true))
+    for (const ObjectRef* piece : {&armour->body, &armour->helmet})
+      if (*piece) physics::make_room_for_bodies(**piece);
   invoke(*this, "StartAfterDelay", 0.002f);
 }
 

@@ -18,6 +18,11 @@ TB_COMPONENT(CheckAndBreak) {
   });
 }
 
+// Its pieces go under the game manager when it breaks, in play: room for them there now.
+void CheckAndBreak::on_create() {
+  if (GameManager* gm = GameManager::Instance().get()) gm->object().make_room_for_children(1);
+}
+
 void CheckAndBreak::on_trigger_enter(BoxCollider& other) {
   const int layer = other.object().layer();
   if (layer != layers::kLiveOpponent && layer != layers::kBreakable && layer != layers::kWeapon) return;

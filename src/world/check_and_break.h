@@ -9,6 +9,7 @@ namespace tb {
 
 class CheckAndBreak : public Component {
  public:
+  void on_create() override;
   void on_trigger_enter(BoxCollider& other) override;
 };
 

@@ -115,6 +115,20 @@ bool Rigidbody::is_sleeping() const {
   return rb && !rb->isActive();
 }
 
+namespace physics {
+void make_room_for_bodies(int count) { World::get().make_room(count); }
+void make_room_for_bodies(const SceneObject& tree) {
+  int count = 0;
+  auto walk = [&](auto&& self, const SceneObject& o) -> void {
+    for (const auto& c : o.components())
+      if (const auto* r = component_cast<Rigidbody>(c.get()); r && r->slot_ < 0 && !r->is_destroyed()) ++count;
+    for (const auto& child : o.children()) self(self, *child);
+  };
+  walk(walk, tree);
+  make_room_for_bodies(count);
+}
+}  // namespace physics
+
 void BoxCollider::on_create() { slot_ = World::get().add_collider(*this); }
 void BoxCollider::on_destroy() {
   World::get().remove_collider(slot_);

@@ -176,6 +176,12 @@ Vec3 gravity();
 // Colliders on the object and below it (include_inactive: also disabled ones and inactive objects).
 std::vector<BoxCollider*> colliders_in_children(SceneObject& object, bool include_inactive = false);
 
+// Room for rigid bodies that come in play (a breakable's pieces given bodies when it breaks, a
+// body whose object is first activated then): adding them allocates nothing. It lasts until the
+// scene closes. The tree form counts the Rigidbody components under it not in the world yet.
+void make_room_for_bodies(int count);
+void make_room_for_bodies(const SceneObject& tree);
+
 struct Stats {
   int bodies = 0;          // in the world
   int colliders = 0;       // in the world

@@ -2,7 +2,6 @@
 
 #include "platform/scene/generation_internal.h"
 
-#include <unordered_map>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@ namespace tb::physics_detail {
 namespace {
 
 constexpr float kMinHalfExtent = 0.001f;
+constexpr std::size_t kListRoom = 16;  // a body's boxes, as most have at most
 // Struck figures and props settle into sleep within a few seconds; tighter limits keep a lying
 // ragdoll's small jitter awake, and the solver with it, for the rest of the level.
 constexpr float kSleepLinear = 0.5f, kSleepAngular = 0.5f;  // per second
@@ -169,7 +169,7 @@ void World::reset() {
   free_bodies_.clear();
   free_colliders_.clear();
   free_joints_.clear();
-  body_by_object_.clear();
+  room_ = 0;
   touching_.clear();
   enters_.clear();
   world_.reset();
@@ -216,6 +216,13 @@ void World::unwatch(int id, int body, int collider) {
   w.transform->set_watch(-1);
   w.transform = nullptr;
   free_watches_.push_back(id);
+}
+
+int World::body_on(const SceneObject& o) const {
+  const int id = o.transform().watch();
+  if (id < 0 || std::size_t(id) >= watches_.size()) return -1;
+  const WatchRec& w = watches_[std::size_t(id)];
+  return w.transform == &o.transform() ? w.body : -1;
 }
 
 void World::take_moved() {
@@ -285,10 +292,9 @@ int World::add_body(Rigidbody& c) {
     bodies_.emplace_back();
   }
   BodyRec& b = bodies_[slot];
+  std::vector<int> solids = std::move(b.solids), attached = std::move(b.attached);
   b = BodyRec{};
-  // A figure's bone that rides in its root's compound gets a shape of its own only when the figure
-  // falls, in play: room made now keeps that from allocating.
-  b.solids.reserve(16);
+  give_lists(b, std::move(solids), std::move(attached));
   b.comp = &c;
   b.object = &c.object();
   b.host = slot;
@@ -303,12 +309,51 @@ int World::add_body(Rigidbody& c) {
   b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
   b.step_start_pos = b.prev_start_pos = p.position;
   b.step_start_rot = b.prev_start_rot = p.rotation;
-  body_by_object_.emplace(b.object, slot);
   b.watch = watch(c.transform());
-  watches_[std::size_t(b.watch)].body = slot;
+  if (int& on = watches_[std::size_t(b.watch)].body; on < 0) on = slot;  // a second body on one object stays unseen
   apply_body_fields(b);
   return slot;
 }
+
+// A slot keeps its lists when it is freed; a new slot takes lists made ahead. A figure's bone that
+// rides in its root's compound gets a shape of its own only when the figure falls, in play: the
+// room keeps that from allocating.
+void World::give_lists(BodyRec& b, std::vector<int>&& solids, std::vector<int>&& attached) {
+  auto fit = [&](std::vector<int>& into, std::vector<int>&& kept) {
+    if (kept.capacity() < kListRoom && !spare_lists_.empty()) {
+      kept = std::move(spare_lists_.back());
+      spare_lists_.pop_back();
+    }
+    kept.clear();
+    kept.reserve(kListRoom);
+    into = std::move(kept);
+  };
+  fit(b.solids, std::move(solids));
+  fit(b.attached, std::move(attached));
+}
+
+// Room for bodies that come in play (a breakable's pieces, armour that falls): the records, their
+// lists and the lists the sync keeps per body, so that adding them allocates nothing. The room
+// lasts until the scene closes.
+void World::make_room(int bodies) {
+  room_ += std::max(bodies, 0);
+  const std::size_t most = bodies_.size() + std::size_t(room_);
+  bodies_.reserve(most);
+  free_bodies_.reserve(most);
+  touched_bodies_.reserve(most);
+  write_order_.reserve(most);
+  depths_.reserve(most);
+  stale_.reserve(most);
+  retired_.reserve(std::size_t(room_));
+  watches_.reserve(watches_.size() + std::size_t(room_));
+  free_watches_.reserve(watches_.capacity());
+  while (spare_lists_.size() < 2 * std::size_t(room_)) {
+    spare_lists_.emplace_back();
+    spare_lists_.back().reserve(kListRoom);
+  }
+}
+
+void World::scene_closing(Scene&) { room_ = 0; }
 
 void World::remove_body(int slot) {
   BodyRec* b = body(slot);
@@ -323,8 +368,11 @@ void World::remove_body(int slot) {
   }
   // Its colliders find their new owner (an ancestor's body, or none) at the next sync; its riders
   // stand on their own until then.
-  const std::vector<int> attached = b->attached;
+  std::vector<int> attached = std::move(b->attached);  // moved, not copied: its room stays with the slot
+  b->attached.clear();
   for (int ci : attached) remove_from_world(colliders_[ci]);
+  attached.clear();
+  b->attached = std::move(attached);
   if (b->host != slot) dirty_shape(b->host);
   for (int i = 0; i < int(bodies_.size()); ++i)
     if (i != slot && bodies_[i].comp && bodies_[i].host == slot) {
@@ -333,8 +381,6 @@ void World::remove_body(int slot) {
     }
   std::erase(stale_, slot);
   if (b->in_world) world_->removeRigidBody(b->rb.get());
-  auto it = body_by_object_.find(b->object);
-  if (it != body_by_object_.end() && it->second == slot) body_by_object_.erase(it);
   unwatch(b->watch, slot, -1);
   b->rb.reset();
   b->compound.reset();
@@ -448,10 +494,7 @@ int World::owner_body(const SceneObject& o, bool& active) const {
       active = false;
       return -1;
     }
-    if (found < 0) {
-      auto it = body_by_object_.find(p);
-      if (it != body_by_object_.end()) found = it->second;
-    }
+    if (found < 0) found = body_on(*p);
   }
   return found;
 }

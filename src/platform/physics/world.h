@@ -3,7 +3,6 @@
 // Records live in arrays addressed by slot; components keep their slot index.
 #include <array>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -145,6 +144,7 @@ class World : public Subsystem {
 
   int add_body(Rigidbody& c);
   void remove_body(int slot);
+  void make_room(int bodies);  // the next that many new records allocate nothing
   int add_collider(BoxCollider& c);
   void remove_collider(int slot);
   int add_joint(Component& c, bool hinge);
@@ -165,6 +165,7 @@ class World : public Subsystem {
   // Subsystem.
   void physics_step(float dt) override;
   void reset() override;
+  void scene_closing(Scene& scene) override;
 
   // Layers.
   std::array<std::uint32_t, 32> matrix;
@@ -191,6 +192,8 @@ class World : public Subsystem {
   void refresh_stale();
   void wake_kinematic();
   int watch(Transform& t);        // t's watch id, shared by its records
+  int body_on(const SceneObject& o) const;  // the first body added on o still there, or -1
+  void give_lists(BodyRec& b, std::vector<int>&& solids, std::vector<int>&& attached);
   void unwatch(int id, int body, int collider);
   void order_write_back();
   void sync_collider(int slot);
@@ -230,7 +233,9 @@ class World : public Subsystem {
   std::vector<ColliderRec> colliders_;
   std::vector<JointRec> joints_;
   std::vector<int> free_bodies_, free_colliders_, free_joints_;
-  std::unordered_map<const SceneObject*, int> body_by_object_;
+  // Room made ahead for records to come in play: lists for new slots, and how many may come.
+  std::vector<std::vector<int>> spare_lists_;
+  int room_ = 0;
   std::uint64_t next_uid_ = 1;
   // Transforms the records follow, by watch id: a transform with a body and a box has one entry.
   struct WatchRec {

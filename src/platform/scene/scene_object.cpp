@@ -82,6 +82,8 @@ int SceneObject::sibling_index() const {
   return 0;
 }
 
+void SceneObject::make_room_for_children(std::size_t n) { children_.reserve(children_.capacity() + n); }
+
 Component& SceneObject::attach(std::unique_ptr<Component> component, const TypeInfo& type) {
   Component& c = *component;
   c.object_ = this;

@@ -52,11 +52,14 @@ class SceneObject {
   const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
   SceneObject* find_child(std::string_view path) const;  // "A/B" by names; null when missing
   int sibling_index() const;
+  void make_room_for_children(std::size_t n);    // n more than it has room for, added later without allocating
 
   // Components.
   template <class T, class... Args>
   T& add_component(Args&&... args);                      // creation at once when active
   Component& add_component(const TypeInfo& type);         // any declared type
+  template <class T>
+  T& adopt_component(std::unique_ptr<T> made);           // as add_component, with one made ahead
   void remove_component(Component& component);           // destroyed at once
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   template <class T> T* get_component() const;           // first T on this object, or null
@@ -92,9 +95,13 @@ class SceneObject {
 
 template <class T, class... Args>
 T& SceneObject::add_component(Args&&... args) {
-  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-  T& ref = *owned;
-  attach(std::move(owned), types::implicit(typeid(T), typeid(T).name(), hooks_of<T>()));
+  return adopt_component(std::make_unique<T>(std::forward<Args>(args)...));
+}
+
+template <class T>
+T& SceneObject::adopt_component(std::unique_ptr<T> made) {
+  T& ref = *made;
+  attach(std::move(made), types::implicit(typeid(T), typeid(T).name(), hooks_of<T>()));
   return ref;
 }
 
