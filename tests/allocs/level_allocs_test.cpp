@@ -17,6 +17,7 @@ struct Level {
   const char* name;
   bool boss;
 };
+void PrintTo(const Level& level, std::ostream* out) { *out << level.name; }
 
 class LevelAllocations : public ::testing::TestWithParam<Level> {};
 

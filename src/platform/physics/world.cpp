@@ -201,6 +201,7 @@ int World::watch(Transform& t) {
   } else {
     slot = int(watches_.size());
     watches_.emplace_back();
+    free_watches_.reserve(watches_.capacity());
   }
   watches_[std::size_t(slot)].transform = &t;
   t.set_watch(slot);
@@ -290,6 +291,7 @@ int World::add_body(Rigidbody& c) {
   } else {
     slot = int(bodies_.size());
     bodies_.emplace_back();
+    free_bodies_.reserve(bodies_.capacity());  // a removal in play finds room to free its slot
   }
   BodyRec& b = bodies_[slot];
   std::vector<int> solids = std::move(b.solids), attached = std::move(b.attached);
@@ -397,6 +399,7 @@ int World::add_collider(BoxCollider& c) {
   } else {
     slot = int(colliders_.size());
     colliders_.emplace_back();
+    free_colliders_.reserve(colliders_.capacity());  // a removal in play finds room to free its slot
   }
   ColliderRec& r = colliders_[slot];
   r = ColliderRec{};
@@ -434,6 +437,7 @@ int World::add_joint(Component& c, bool hinge) {
   } else {
     slot = int(joints_.size());
     joints_.emplace_back();
+    free_joints_.reserve(joints_.capacity());  // a removal in play finds room to free its slot
   }
   JointRec& j = joints_[slot];
   j = JointRec{};
