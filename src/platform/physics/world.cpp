@@ -1,7 +1,7 @@
 #include "platform/physics/world.h"
 
+#include "platform/physics/bullet_memory.h"
 #include "platform/scene/generation_internal.h"
-
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +98,22 @@ bool read_pose(const Transform& t, Pose& pose, std::uint32_t& stamp, bool& read)
 
 btTransform bt_transform(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
 
+// The solver's per-step rows grow to the most contacts and joint rows seen; room for a busy fight
+// made up front keeps that growth out of play.
+struct RoomySolver : btSequentialImpulseConstraintSolver {
+  static constexpr int kBodies = 256, kContacts = 1024, kJointRows = 1024;
+  RoomySolver() {
+    m_tmpSolverBodyPool.reserve(kBodies);
+    m_tmpSolverContactConstraintPool.reserve(kContacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(kContacts);
+    m_orderTmpConstraintPool.reserve(kContacts);
+    m_orderFrictionConstraintPool.reserve(kContacts);
+    m_tmpSolverNonContactConstraintPool.reserve(kJointRows);
+    m_orderNonContactConstraintPool.reserve(kJointRows);
+    m_tmpConstraintSizesPool.reserve(kJointRows);
+  }
+};
+
 World& World::get() {
   static World* world = new World();  // never destroyed, like the engine
   if (!world->registered_) {
@@ -108,6 +124,7 @@ World& World::get() {
 }
 
 World::World() {
+  use_bullet_pool();
   matrix.fill(0xffffffffu);
   create_world();
   reserve_contacts();
@@ -117,7 +134,7 @@ void World::create_world() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver_ = std::make_unique<RoomySolver>();
   world_ = std::make_unique<StepWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   filter_ = std::make_unique<PairFilter>();
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
@@ -170,6 +187,7 @@ void World::reset() {
   free_colliders_.clear();
   free_joints_.clear();
   room_ = 0;
+  spare_due_ = true;
   touching_.clear();
   enters_.clear();
   world_.reset();
@@ -355,7 +373,10 @@ void World::make_room(int bodies) {
   }
 }
 
-void World::scene_closing(Scene&) { room_ = 0; }
+void World::scene_closing(Scene&) {
+  room_ = 0;
+  spare_due_ = true;
+}
 
 void World::remove_body(int slot) {
   BodyRec* b = body(slot);
@@ -1071,6 +1092,13 @@ void World::physics_step(float dt) {
   write_back();
   gather();
   dispatch();
+  // Once a scene has built what it starts with (a step adds and removes no record), Bullet's
+  // spare blocks are made, so that play beyond the loading takes none from the heap.
+  if (spare_due_ && records_ == spare_records_) {
+    spare_due_ = false;
+    keep_spare_bullet_blocks();
+  }
+  spare_records_ = records_;
 }
 
 // Parents go before their children: writing a parent moves the children it carries, so a child

@@ -259,6 +259,8 @@ class World : public Subsystem {
   bool changed_ = false;          // this sync rebuilt or moved something
   std::vector<std::unique_ptr<btCollisionShape>> retired_;  // freed once no shape points at them
   bool registered_ = false;
+  bool spare_due_ = true;  // Bullet's spare blocks are still to be made for this scene
+  std::uint64_t spare_records_ = ~0ull;  // records_ at the end of the last step
 
   // Contacts.
   std::vector<PairKey> touching_, touching_next_;
