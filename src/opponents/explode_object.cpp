@@ -42,10 +42,16 @@ Rigidbody& SpareBodies::body_of(SceneObject& piece) {
   return piece.adopt_component(std::move(made));
 }
 
-void ExplodeObject::on_create() { bodies_.make(transform(), MonsterLev ? 0 : 1); }
+// The pieces' list is filled when the item breaks, in play: its room is made now.
+void ExplodeObject::on_create() {
+  bodies_.make(transform(), MonsterLev ? 0 : 1);
+  objectParts.reserve(transform().child_count());
+}
 
 void ExplodeObject1::on_create() {
-  if (transform().child_count() > 0) bodies_.make(transform().child(0), 0);
+  if (transform().child_count() == 0) return;
+  bodies_.make(transform().child(0), 0);
+  objectParts.reserve(transform().child(0).child_count());
 }
 
 void ExplodeObject::on_enable() {
