@@ -29,9 +29,13 @@ TB_COMPONENT(ExplodeObject1) {
 
 void SpareBodies::make(const Transform& parent, std::size_t first) {
   spare_.clear();
-  for (std::size_t i = first; i < parent.child_count(); ++i)
-    if (!parent.child(i).object().get_component<Rigidbody>()) spare_.push_back(std::make_unique<Rigidbody>());
-  physics::make_room_for_bodies(int(spare_.size()));
+  int boxes = 0;
+  for (std::size_t i = first; i < parent.child_count(); ++i) {
+    SceneObject& piece = parent.child(i).object();
+    if (!piece.get_component<Rigidbody>()) spare_.push_back(std::make_unique<Rigidbody>());
+    boxes += int(physics::colliders_in_children(piece, true).size());
+  }
+  physics::make_room_for_bodies(int(spare_.size()), boxes);
 }
 
 Rigidbody& SpareBodies::body_of(SceneObject& piece) {

@@ -116,16 +116,18 @@ bool Rigidbody::is_sleeping() const {
 }
 
 namespace physics {
-void make_room_for_bodies(int count) { World::get().make_room(count); }
+void make_room_for_bodies(int count, int boxes) { World::get().make_room(count, boxes); }
 void make_room_for_bodies(const SceneObject& tree) {
-  int count = 0;
+  int count = 0, boxes = 0;
   auto walk = [&](auto&& self, const SceneObject& o) -> void {
-    for (const auto& c : o.components())
+    for (const auto& c : o.components()) {
       if (const auto* r = component_cast<Rigidbody>(c.get()); r && r->slot_ < 0 && !r->is_destroyed()) ++count;
+      if (const auto* b = component_cast<BoxCollider>(c.get()); b && b->slot_ < 0 && !b->is_destroyed()) ++boxes;
+    }
     for (const auto& child : o.children()) self(self, *child);
   };
   walk(walk, tree);
-  make_room_for_bodies(count);
+  make_room_for_bodies(count, boxes);
 }
 }  // namespace physics
 

@@ -178,8 +178,9 @@ std::vector<BoxCollider*> colliders_in_children(SceneObject& object, bool includ
 
 // Room for rigid bodies that come in play (a breakable's pieces given bodies when it breaks, a
 // body whose object is first activated then): adding them allocates nothing. It lasts until the
-// scene closes. The tree form counts the Rigidbody components under it not in the world yet.
-void make_room_for_bodies(int count);
+// scene closes. The tree form counts the Rigidbody and BoxCollider components under it not in the
+// world yet; `boxes` are the colliders that come with the bodies.
+void make_room_for_bodies(int count, int boxes = 0);
 void make_room_for_bodies(const SceneObject& tree);
 
 struct Stats {

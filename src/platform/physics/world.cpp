@@ -186,7 +186,7 @@ void World::reset() {
   free_bodies_.clear();
   free_colliders_.clear();
   free_joints_.clear();
-  room_ = 0;
+  room_ = box_room_ = 0;
   spare_due_ = true;
   touching_.clear();
   enters_.clear();
@@ -355,8 +355,18 @@ void World::give_lists(BodyRec& b, std::vector<int>&& solids, std::vector<int>&&
 // Room for bodies that come in play (a breakable's pieces, armour that falls): the records, their
 // lists and the lists the sync keeps per body, so that adding them allocates nothing. The room
 // lasts until the scene closes.
-void World::make_room(int bodies) {
+void World::make_room(int bodies, int boxes) {
   room_ += std::max(bodies, 0);
+  box_room_ += std::max(boxes, 0);
+  colliders_.reserve(colliders_.size() + std::size_t(box_room_));
+  free_colliders_.reserve(colliders_.capacity());
+  touched_colliders_.reserve(colliders_.capacity());
+  // A body or box on an object of its own watches a new transform: free watch slots with room for
+  // a box each, as a slot freed in play keeps.
+  while (free_watches_.size() < std::size_t(room_ + box_room_)) {
+    free_watches_.push_back(int(watches_.size()));
+    watches_.emplace_back().colliders.reserve(2);
+  }
   const std::size_t most = bodies_.size() + std::size_t(room_);
   bodies_.reserve(most);
   free_bodies_.reserve(most);
@@ -365,7 +375,6 @@ void World::make_room(int bodies) {
   depths_.reserve(most);
   stale_.reserve(most);
   retired_.reserve(std::size_t(room_));
-  watches_.reserve(watches_.size() + std::size_t(room_));
   free_watches_.reserve(watches_.capacity());
   while (spare_lists_.size() < 2 * std::size_t(room_)) {
     spare_lists_.emplace_back();
@@ -374,7 +383,7 @@ void World::make_room(int bodies) {
 }
 
 void World::scene_closing(Scene&) {
-  room_ = 0;
+  room_ = box_room_ = 0;
   spare_due_ = true;
 }
 

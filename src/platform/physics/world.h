@@ -144,7 +144,7 @@ class World : public Subsystem {
 
   int add_body(Rigidbody& c);
   void remove_body(int slot);
-  void make_room(int bodies);  // the next that many new records allocate nothing
+  void make_room(int bodies, int boxes);  // the next that many new records allocate nothing
   int add_collider(BoxCollider& c);
   void remove_collider(int slot);
   int add_joint(Component& c, bool hinge);
@@ -235,7 +235,7 @@ class World : public Subsystem {
   std::vector<int> free_bodies_, free_colliders_, free_joints_;
   // Room made ahead for records to come in play: lists for new slots, and how many may come.
   std::vector<std::vector<int>> spare_lists_;
-  int room_ = 0;
+  int room_ = 0, box_room_ = 0;
   std::uint64_t next_uid_ = 1;
   // Transforms the records follow, by watch id: a transform with a body and a box has one entry.
   struct WatchRec {
