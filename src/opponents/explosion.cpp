@@ -156,11 +156,17 @@ void explosion::on_trigger_enter(BoxCollider& other) {
   if (!found) w->throwOjectOpponent = false;
 }
 
+// A blast goes off in play and catches the bones of every figure near it.
+constexpr std::size_t kCaughtRoom = 128;
+void explosion::on_create() { caught_.reserve(kCaughtRoom); }
+void explosionNew::on_create() { caught_.reserve(kCaughtRoom); }
+
 void explosion::Explode() {
   if (std::exchange(spent_, true)) return;
   Fire(*this, 0.075f);
   ThrowWeaponController& w = weapon();
-  for (BoxCollider* c : physics::overlap_sphere(transform().position(), range)) {
+  physics::overlap_sphere(transform().position(), range, caught_);
+  for (BoxCollider* c : caught_) {
     Ref<BoxCollider> collider(c);
     OpponentController* o = c->object().get_component<OpponentController>();
     if (!o || !collider) continue;
@@ -181,7 +187,8 @@ void explosionNew::Explode() {
   Fire(*this, 0.05f);
   ThrowWeaponController& w = weapon();
   const bool walking = MoveThePlayer::OnRig().move;
-  for (BoxCollider* c : physics::overlap_sphere(transform().position(), range)) {
+  physics::overlap_sphere(transform().position(), range, caught_);
+  for (BoxCollider* c : caught_) {
     Ref<BoxCollider> collider(c);
     OpponentController* o = c->object().get_component_in_parent<OpponentController>(true);
     if (!o || w.continueMovement || (o->health && o->health->fill_amount() <= 0)) continue;

@@ -21,11 +21,13 @@ class explosion : public Component {
   Ref<Transform> enemies;  // the opponents this trap guards
   bool found = false;     // a guarded opponent survived a blast
 
+  void on_create() override;
   void on_trigger_enter(BoxCollider& other) override;
   void Explode();
 
  private:
   bool spent_ = false;
+  std::vector<BoxCollider*> caught_;  // the blast's catch, with room from level start
 };
 
 class explosionNew : public Component {
@@ -33,11 +35,13 @@ class explosionNew : public Component {
   float range = 3;
   float force = 5;
 
+  void on_create() override;
   void on_trigger_enter(BoxCollider& other) override;
   void Explode();    // an ice block's call on a charge the weapon already set off does nothing
 
  private:
   bool spent_ = false;
+  std::vector<BoxCollider*> caught_;  // the blast's catch, with room from level start
 };
 
 // On an ice block: the explosive its breaking sets off.

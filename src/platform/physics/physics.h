@@ -162,6 +162,8 @@ bool raycast(Vec3 origin, Vec3 direction, float max_distance, std::uint32_t laye
              bool ignore_triggers = false);  // nearest hit along a normalised direction
 std::vector<BoxCollider*> overlap_sphere(Vec3 center, float radius, std::uint32_t layer_mask = kAllLayers,
                                          bool ignore_triggers = false);  // every collider touched
+void overlap_sphere(Vec3 center, float radius, std::vector<BoxCollider*>& out, std::uint32_t layer_mask = kAllLayers,
+                    bool ignore_triggers = false);  // the same into the caller's list, cleared first
 
 // Layer collision matrix.
 bool load_layers(const std::string& path, std::string* error = nullptr);  // false: matrix left as it was

@@ -130,7 +130,14 @@ bool raycast(Vec3 origin, Vec3 direction, float max_distance, std::uint32_t laye
 
 std::vector<BoxCollider*> overlap_sphere(Vec3 center, float radius, std::uint32_t layer_mask, bool ignore_triggers) {
   std::vector<BoxCollider*> out;
-  if (!(radius > 0)) return out;
+  overlap_sphere(center, radius, out, layer_mask, ignore_triggers);
+  return out;
+}
+
+void overlap_sphere(Vec3 center, float radius, std::vector<BoxCollider*>& out, std::uint32_t layer_mask,
+                    bool ignore_triggers) {
+  out.clear();
+  if (!(radius > 0)) return;
   World& w = World::get();
   w.sync_for_shapes();
   btSphereShape sphere(radius);
@@ -139,7 +146,6 @@ std::vector<BoxCollider*> overlap_sphere(Vec3 center, float radius, std::uint32_
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
   OverlapCallback cb(w, &probe, layer_mask, ignore_triggers, out);
   w.bullet().contactTest(&probe, cb);
-  return out;
 }
 
 
