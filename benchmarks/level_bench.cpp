@@ -239,15 +239,21 @@ void BM_LateLevelPhysicsLoad(benchmark::State& state) {
 BENCHMARK(BM_LateLevelPhysicsLoad)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Allocations per frame of play, from a second after the level shows to its outcome screen: the
-// bot's throws, hits and kills, and for argument 1 the boss fight; and the memory held once the
-// level is loaded. TB_ALLOC_TRACE=FILE writes the call stack of every allocation counted there.
+// bot's throws, hits and kills; argument 0 Level1, 1 the boss fight, 2 level 26 (explosives, ice,
+// barriers and the carrier) with a hammer that breaks them; and the memory held once the level is
+// loaded. TB_ALLOC_TRACE=FILE writes the call stack of every allocation counted there.
 void BM_LevelSteadyAllocs(benchmark::State& state) {
-  const bool boss = state.range(0) != 0;
   double allocs = 0, rss = 0;
   long long frames = 0, allocating = 0;
   const char* trace = std::getenv("TB_ALLOC_TRACE");
   for (auto _ : state) {
-    Level level(boss);
+    std::unique_ptr<tb::app::LevelRun> run;
+    if (state.range(0) == 2)
+      run = std::make_unique<tb::app::LevelRun>(TB_SOURCE_DIR "/content",
+                                                std::vector<std::pair<std::string, int>>{{"level", 25}, {"weaponDamage", 400}});
+    else
+      run = std::make_unique<Level>(state.range(0) != 0);
+    tb::app::LevelRun& level = *run;
     if (!level.ok() || !level.reach_play(60)) {
       state.SkipWithError("the level does not start");
       return;
@@ -276,6 +282,6 @@ void BM_LevelSteadyAllocs(benchmark::State& state) {
   state.counters["frames"] = double(frames);
   state.counters["rss_mb"] = rss;
 }
-BENCHMARK(BM_LevelSteadyAllocs)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSteadyAllocs)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

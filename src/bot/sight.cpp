@@ -38,6 +38,8 @@ constexpr std::size_t kRoom = 64;  // what a look holds without growing its list
 
 using View = Camera::ScreenMapping;  // the main camera's, taken once a look
 
+std::vector<BoxCollider*> carrier_boxes;  // kept between looks, so a look asks for no new list
+
 template <class T>
 std::vector<T> with_room() {
   std::vector<T> v;
@@ -348,7 +350,8 @@ void set_pieces(const Scene& scene, const View& view, std::vector<Target>& out) 
     if (armed_box(d->object())) strike(d, d->object(), 1);
   for (MoveObject* m : all_of<MoveObject>(scene)) {
     if (m->enabled() || m->score > 0 || !m->object().active_in_hierarchy()) continue;
-    for (BoxCollider* c : physics::colliders_in_children(m->object()))
+    physics::colliders_in_children(m->object(), carrier_boxes);
+    for (BoxCollider* c : carrier_boxes)
       if (c->object().layer() == layers::kCarrier && !c->is_trigger) {
         add(m, c->transform().transform_point(c->center), 1);
         break;
@@ -361,6 +364,7 @@ void set_pieces(const Scene& scene, const View& view, std::vector<Target>& out) 
 void ask_once() {
   Scene* scene = engine().scene();
   if (!scene) return;
+  carrier_boxes.reserve(kRoom);
   all_of<explosion>(*scene);
   all_of<explosionNew>(*scene);
   all_of<TriggerExplosion>(*scene);

@@ -177,6 +177,8 @@ Vec3 gravity();
 
 // Colliders on the object and below it (include_inactive: also disabled ones and inactive objects).
 std::vector<BoxCollider*> colliders_in_children(SceneObject& object, bool include_inactive = false);
+// The same into `out`, cleared first: a list the caller keeps grows no more once it has room.
+void colliders_in_children(SceneObject& object, std::vector<BoxCollider*>& out, bool include_inactive = false);
 
 // Room for rigid bodies that come in play (a breakable's pieces given bodies when it breaks, a
 // body whose object is first activated then): adding them allocates nothing. It lasts until the

@@ -152,9 +152,14 @@ void overlap_sphere(Vec3 center, float radius, std::vector<BoxCollider*>& out, s
 Vec3 gravity() { return vec(World::get().bullet().getGravity()); }
 
 std::vector<BoxCollider*> colliders_in_children(SceneObject& object, bool include_inactive) {
-  auto all = object.get_components_in_children<BoxCollider>(include_inactive);
-  if (!include_inactive) std::erase_if(all, [](BoxCollider* c) { return !c->enabled(); });
+  std::vector<BoxCollider*> all;
+  colliders_in_children(object, all, include_inactive);
   return all;
+}
+
+void colliders_in_children(SceneObject& object, std::vector<BoxCollider*>& out, bool include_inactive) {
+  object.get_components_in_children<BoxCollider>(out, include_inactive);
+  if (!include_inactive) std::erase_if(out, [](BoxCollider* c) { return !c->enabled(); });
 }
 
 Stats stats() { return World::get().load(); }

@@ -68,6 +68,8 @@ class SceneObject {
   template <class T> T* get_component_in_parent(bool include_inactive = false) const;  // self first
   template <class T> T* get_component_in_children(bool include_inactive = false) const; // self first
   template <class T> std::vector<T*> get_components_in_children(bool include_inactive = false) const;
+  template <class T>  // into `out`, cleared first: a list kept by the caller keeps its room
+  void get_components_in_children(std::vector<T*>& out, bool include_inactive = false) const;
 
  private:
   friend class Scene;
@@ -167,9 +169,14 @@ T* SceneObject::get_component_in_children(bool include_inactive) const {
 template <class T>
 std::vector<T*> SceneObject::get_components_in_children(bool include_inactive) const {
   std::vector<T*> out;
-  if (!include_inactive && !active_in_hierarchy()) return out;
-  collect_in_children(out, include_inactive);
+  get_components_in_children(out, include_inactive);
   return out;
+}
+
+template <class T>
+void SceneObject::get_components_in_children(std::vector<T*>& out, bool include_inactive) const {
+  out.clear();
+  if (include_inactive || active_in_hierarchy()) collect_in_children(out, include_inactive);
 }
 
 }  // namespace tb
