@@ -308,6 +308,56 @@ TEST_F(AnimTest, RotationKeysFollowTheWorldEulerConvention) {
   }
 }
 
+// Keys are converted once and reused where a sample is a key's value to the bit: before the
+// first, on a flat stretch, after the last. The pose must be the one converted between keys
+// too, for a track that is not the clip's first.
+TEST_F(AnimTest, HeldAndFlatRotationKeysPoseLikeAnyOther) {
+  animate(json::parse(R"({
+    "clips": {"pose": {"length": 4, "tracks": [
+      {"joint": "Body", "position": [[0, 1, 0, 0], [4, 2, 0, 0]]},
+      {"joint": "Body/Arm", "rotation": [[0.5, 10, 20, 0], [1.5, 10, 20, 0], [2.5, 50, 20, -40]]}]}},
+    "layers": [{"name": "Base", "states": [{"name": "Pose", "clip": "pose"}]}]
+  })"));
+  const struct {
+    int frames;  // from the start
+    Vec3 euler;
+  } cases[] = {{3, {10, 20, 0}}, {10, {10, 20, 0}}, {20, {30, 20, -20}}, {30, {50, 20, -40}}};
+  int done = 0;
+  for (const auto& c : cases) {
+    headless::step(c.frames - done, kFrame);
+    done = c.frames;
+    EXPECT_NEAR(std::abs(glm::dot(arm->transform().local_rotation(), math::euler(c.euler))), 1, 1e-5f)
+        << c.frames;
+  }
+}
+
+// Any-state transitions are tried before the state's own, each group in file order, and only the
+// current state's own count.
+TEST_F(AnimTest, TransitionsFromAnyStateComeFirstThenTheStatesOwnInFileOrder) {
+  Animator& a = animate(json::parse(R"({
+    "parameters": [{"name": "go", "type": "bool"}, {"name": "jump", "type": "trigger"}],
+    "layers": [{"name": "Base", "default": "Idle",
+      "states": [{"name": "Idle"}, {"name": "A"}, {"name": "B"}, {"name": "C"}, {"name": "D"}],
+      "transitions": [
+        {"from": "B", "to": "D", "when": [{"param": "go"}]},
+        {"from": "Idle", "to": "A", "when": [{"param": "go"}]},
+        {"from": "Idle", "to": "C", "when": [{"param": "go"}]},
+        {"from": "any", "to": "B", "when": [{"param": "jump"}]},
+        {"from": "A", "to": "C", "when": [{"param": "go"}]}
+      ]}]
+  })"));
+  a.set_bool("go", true);
+  a.set_trigger("jump");
+  headless::step(1, kFrame);
+  EXPECT_EQ(a.current_state_name(), "B");  // the any-state one, though listed after Idle's own
+  headless::step(1, kFrame);
+  EXPECT_EQ(a.current_state_name(), "D");  // B's own; A's and Idle's do not apply
+  a.rebind();
+  a.set_bool("go", true);
+  headless::step(1, kFrame);
+  EXPECT_EQ(a.current_state_name(), "A");  // Idle's first in file order
+}
+
 TEST_F(AnimTest, SwappingTheControllerStartsItsDefaultState) {
   Animator& a = animate(basic_controller());
   a.set_bool("walk", true);

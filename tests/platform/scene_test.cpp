@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "../helpers/recorder.h"
@@ -345,6 +346,47 @@ TEST_F(SceneTest, ReparentKeepsOrResetsTheWorldPoseAndAppends) {
   EXPECT_NEAR(moved.x, 11, 1e-4);
   EXPECT_NEAR(moved.z, 0, 1e-4);
   EXPECT_THROW(p.transform().set_parent(&q.transform()), ReferenceFault);
+}
+
+// The physics mirror visits only transforms whose stamp moved and whose watch was queued: a write
+// of the value already held must leave both alone, any other write (a zero turning negative
+// included, as the kept pose must equal what was set) must move them, also for the children.
+TEST_F(SceneTest, WritingTheHeldLocalValueIsNoMove) {
+  engine().open_empty_scene();
+  Transform& t = scene().create_object("T").transform();
+  Transform& child = scene().create_object("C", &t.object()).transform();
+  t.set_local_position({1, 0, 2});
+  t.set_local_rotation(math::euler({0, 30, 0}));
+  t.set_local_scale({2, 2, 2});
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"same position", [&] { t.set_local_position({1, 0, 2}); }, false},
+      {"same rotation", [&] { t.set_local_rotation(math::euler({0, 30, 0})); }, false},
+      {"same scale", [&] { t.set_local_scale({2, 2, 2}); }, false},
+      {"other rotation", [&] { t.set_local_euler_angles({0, 31, 0}); }, true},
+      {"same Euler angles", [&] { t.set_local_euler_angles({0, 31, 0}); }, false},
+      {"other position", [&] { t.set_local_position({1, 0, 3}); }, true},
+      {"other scale", [&] { t.set_local_scale({2, 1, 2}); }, true},
+      {"zero turned negative", [&] { t.set_local_position({1, -0.0f, 3}); }, true},
+  };
+  t.set_watch(7);
+  for (const Case& c : cases) {
+    (void)t.world_pose();  // read: the next move queues the watch again
+    (void)child.world_pose();
+    t.watch_taken();
+    Transform::moved_watches().clear();
+    const std::uint32_t stamp = t.stamp(), child_stamp = child.stamp();
+    c.write();
+    EXPECT_EQ(t.stamp() != stamp, c.moves) << c.what;
+    EXPECT_EQ(child.stamp() != child_stamp, c.moves) << c.what;
+    EXPECT_EQ(Transform::moved_watches().size(), c.moves ? 1u : 0u) << c.what;
+  }
+  EXPECT_TRUE(std::signbit(t.local_position().y));
+  Transform::moved_watches().clear();
 }
 
 TEST_F(SceneTest, ReparentUnderInactiveParentDisables) {

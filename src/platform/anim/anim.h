@@ -70,6 +70,7 @@ struct AnimClip {
   std::vector<AnimTrack> tracks;
   std::vector<float> key_times;                  // every track's keys, track after track
   std::vector<Vec3> key_values;                  // positions, Euler degrees or scales
+  std::vector<Quat> key_rotations;               // rotation keys as quaternions; identity elsewhere
   std::vector<AnimEvent> events;                 // sorted by time
 };
 
@@ -107,6 +108,9 @@ struct AnimLayer {
   int default_state = 0;
   std::vector<AnimState> states;
   std::vector<AnimTransition> transitions;
+  // Indices into transitions, each list in file order: those from any state, and per state its own.
+  std::vector<int> from_any;
+  std::vector<std::vector<int>> from_state;
 };
 
 struct AnimatorController : Asset {

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "platform/anim/anim.h"
+#include "platform/anim/anim_internal.h"
 #include "platform/log/log.h"
 #include "platform/render/render.h"
 #include "platform/scene/engine.h"
@@ -313,24 +315,19 @@ bool exit_reached(double prev, double now, float exit, bool loop) {
   return std::floor(now - exit) != std::floor(prev - exit) || prev < exit;
 }
 
-Vec3 sample(const AnimClip& clip, const AnimTrack& track, float t) {
+// A track's value at t. `key` is the key whose value it is to the bit (held before the first,
+// after the last, or on a flat stretch), else -1.
+Vec3 sample(const AnimClip& clip, const AnimTrack& track, float t, int& key) {
   const float* times = clip.key_times.data() + track.first_key;
   const Vec3* values = clip.key_values.data() + track.first_key;
   const int n = track.key_count;
-  if (t <= times[0]) return values[0];
-  if (t >= times[n - 1]) return values[n - 1];
+  if (t <= times[0]) return key = track.first_key, values[0];
+  if (t >= times[n - 1]) return key = track.first_key + n - 1, values[n - 1];
   const int i = int(std::upper_bound(times, times + n, t) - times);  // 1..n-1
   const float a = (t - times[i - 1]) / (times[i] - times[i - 1]);
-  return values[i - 1] + (values[i] - values[i - 1]) * a;
-}
-
-// math::euler spelled out with half angles: the hot path of a figure is one of these per joint.
-Quat euler_fast(Vec3 degrees) {
-  const Vec3 h = degrees * (0.5f * math::kDegToRad);
-  const float sx = std::sin(h.x), cx = std::cos(h.x), sy = std::sin(h.y), cy = std::cos(h.y);
-  const float sz = std::sin(h.z), cz = std::cos(h.z);
-  return Quat(cy * cx * cz + sx * sy * sz, cz * cy * sx + cx * sy * sz, cz * cx * sy - cy * sx * sz,
-              cy * cx * sz - cz * sx * sy);
+  const Vec3 v = values[i - 1] + (values[i] - values[i - 1]) * a;
+  key = std::memcmp(&v, &values[i - 1], sizeof(Vec3)) == 0 ? track.first_key + i - 1 : -1;
+  return v;
 }
 
 }  // namespace
@@ -343,12 +340,14 @@ void Animator::apply_state(int layer, int state, double time, float weight) {
   const float t = length <= 0 ? 0.0f : float(s.loop ? std::fmod(time, length) : std::min(time, length));
   const bool whole = weight >= 1;
   for (const AnimTrack& track : clip.tracks) {
-    const Vec3 v = sample(clip, track, t);
+    int key;
+    const Vec3 v = sample(clip, track, t, key);
     Pose& p = pose_[std::size_t(track.joint)];
     switch (track.property) {
       case AnimProperty::position: p.position = whole ? v : glm::mix(p.position, v, weight); break;
       case AnimProperty::rotation: {
-        const Quat q = euler_fast(v);
+        // A key's value was converted once, at parse.
+        const Quat q = key >= 0 ? clip.key_rotations[std::size_t(key)] : anim_detail::euler_fast(v);
         p.rotation = whole ? q : glm::slerp(p.rotation, q, weight);
         break;
       }
@@ -411,21 +410,17 @@ void Animator::evaluate(float dt, std::vector<PendingEvent>& events, bool pose) 
 
     const float length = state_length(layer, run.state);
     const double nprev = prev / length, nnow = now / length;
-    for (int pass = 0; pass < 2; ++pass) {
-      const AnimTransition* chosen = nullptr;
-      for (const AnimTransition& t : l.transitions) {
-        if (pass == 0 ? t.from != -1 : t.from != run.state) continue;
+    const AnimTransition* chosen = nullptr;
+    for (int pass = 0; pass < 2 && !chosen; ++pass)
+      for (const int index : pass == 0 ? l.from_any : l.from_state[std::size_t(run.state)]) {
+        const AnimTransition& t = l.transitions[std::size_t(index)];
         if (t.from == -1 && t.to == run.state && !t.to_self) continue;
         if (t.has_exit_time && !exit_reached(nprev, nnow, t.exit_time, s.loop)) continue;
         if (!conditions_hold(t)) continue;
         chosen = &t;
         break;
       }
-      if (chosen) {
-        take(run, *chosen);
-        break;
-      }
-    }
+    if (chosen) take(run, *chosen);
 
     if (!pose) continue;
     if (run.from_state >= 0) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/anim/anim.h"
+#include "platform/anim/anim_internal.h"
 #include "platform/scene/asset_registry.h"
 
 namespace tb {
@@ -129,6 +130,11 @@ class Builder {
         layer.transitions.push_back(std::move(tr));
       }
     }
+    layer.from_state.resize(layer.states.size());
+    for (std::size_t i = 0; i < layer.transitions.size(); ++i) {
+      const int from = layer.transitions[i].from;
+      (from < 0 ? layer.from_any : layer.from_state[std::size_t(from)]).push_back(int(i));
+    }
     if (c_.find_layer(layer.name) >= 0) fail(where + "/name", "duplicate layer \"" + layer.name + "\"");
     c_.layers.push_back(std::move(layer));
   }
@@ -190,8 +196,10 @@ class Builder {
             const float t = number(keys[k][0], key_where + "/0");
             if (t < 0 || (k > 0 && t <= clip.key_times.back())) fail(key_where, "key times must increase from 0");
             clip.key_times.push_back(t);
-            clip.key_values.push_back(Vec3(number(keys[k][1], key_where), number(keys[k][2], key_where),
-                                           number(keys[k][3], key_where)));
+            const Vec3 v(number(keys[k][1], key_where), number(keys[k][2], key_where), number(keys[k][3], key_where));
+            clip.key_values.push_back(v);
+            clip.key_rotations.push_back(track.property == AnimProperty::rotation ? anim_detail::euler_fast(v)
+                                                                                 : Quat(1, 0, 0, 0));
             last_key = std::max(last_key, t);
           }
           track.key_count = int(keys.size());

@@ -73,10 +73,13 @@ void Lifecycle::deactivate(SceneObject& root) {
 void Lifecycle::enable(Component& c) {
   c.live_ = true;
   Scene* scene = c.object_->scene_;
-  c.live_index_ = int(scene->live_components_.size());
-  scene->live_components_.push_back(&c);
-  scene->live_order_dirty_ = true;
-  scene->hook_lists_dirty_ = true;
+  // Only what has a per-frame hook is listed: the rest (most of a level) costs no re-sort.
+  if (c.type_->hooks) {
+    c.live_index_ = int(scene->live_components_.size());
+    scene->live_components_.push_back(&c);
+    scene->live_order_dirty_ = true;
+    scene->hook_lists_dirty_ = true;
+  }
   if (!c.started_) scene->pending_start_.push_back(&c);
   contain(&c, "enable", [&] { c.on_enable(); });
 }
@@ -90,7 +93,7 @@ void Lifecycle::disable(Component& c) {
     ++scene->live_holes_;
   }
   c.live_index_ = -1;
-  if (scene) scene->hook_lists_dirty_ = true;
+  if (scene && c.type_->hooks) scene->hook_lists_dirty_ = true;
   contain(&c, "disable", [&] { c.on_disable(); });
 }
 

@@ -51,7 +51,7 @@ class Scene {
   int build_index_;
   bool live_ = false;
   std::vector<std::unique_ptr<SceneObject>> roots_;
-  std::vector<Component*> live_components_;  // enabled and active; null where one left
+  std::vector<Component*> live_components_;  // enabled and active with a per-frame hook; null where one left
   bool live_order_dirty_ = false;
   std::vector<Component*> hook_lists_[3];    // live components with update, late update, physics hooks
   bool hook_lists_dirty_ = true;

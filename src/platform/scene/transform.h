@@ -9,6 +9,7 @@
 //        the watcher last took it (watch_taken, then a read of the pose), so the watcher visits
 //        only what moved. Copies are not watched.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/math/math.h"
@@ -28,27 +29,15 @@ struct WorldPose {
 
 class Transform : public Component {
  public:
-  // Local pose.
+  // Local pose. Writing the value already held is no move.
   Vec3 local_position() const { return position_; }
-  void set_local_position(Vec3 p) {
-    position_ = p;
-    moved();
-  }
+  void set_local_position(Vec3 p) { replace(position_, p); }
   Quat local_rotation() const { return rotation_; }
-  void set_local_rotation(Quat q) {
-    rotation_ = glm::normalize(q);
-    moved();
-  }
+  void set_local_rotation(Quat q) { replace(rotation_, glm::normalize(q)); }
   Vec3 local_euler_angles() const { return math::euler_angles(rotation_); }
-  void set_local_euler_angles(Vec3 e) {
-    rotation_ = math::euler(e);
-    moved();
-  }
+  void set_local_euler_angles(Vec3 e) { replace(rotation_, math::euler(e)); }
   Vec3 local_scale() const { return scale_; }
-  void set_local_scale(Vec3 s) {
-    scale_ = s;
-    moved();
-  }
+  void set_local_scale(Vec3 s) { replace(scale_, s); }
 
   // World pose.
   Vec3 position() const;
@@ -101,6 +90,12 @@ class Transform : public Component {
     ++stamp_;
     generation::pose_changed();
     parent_changed();
+  }
+  // Bits, not ==: a zero changing sign is a change, so what is kept always equals what was set.
+  template <class V> void replace(V& held, const V& value) {
+    if (std::memcmp(&held, &value, sizeof(V)) == 0) return;
+    held = value;
+    moved();
   }
 
   Vec3 position_{0};
