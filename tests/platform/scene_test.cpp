@@ -389,6 +389,37 @@ TEST_F(SceneTest, WritingTheHeldLocalValueIsNoMove) {
   Transform::moved_watches().clear();
 }
 
+// A world position is written through the parent's kept inverse: whatever moves the parent or
+// an ancestor of it must make the next write land where it is asked to.
+TEST_F(SceneTest, WorldPositionWritesFollowEveryMoveAbove) {
+  engine().open_empty_scene();
+  Transform& top = scene().create_object("Top").transform();
+  Transform& parent = scene().create_object("Parent", &top.object()).transform();
+  Transform& t = scene().create_object("T", &parent.object()).transform();
+  const struct {
+    const char* what;
+    std::function<void()> move;
+  } cases[] = {
+      {"nothing", [] {}},
+      {"parent moved", [&] { parent.set_local_position({3, 0, -1}); }},
+      {"parent turned", [&] { parent.set_local_euler_angles({0, 90, 0}); }},
+      {"parent scaled", [&] { parent.set_local_scale({2, 1, 0.5f}); }},
+      {"ancestor moved", [&] { top.set_local_position({0, 5, 0}); }},
+      {"ancestor turned", [&] { top.set_local_euler_angles({30, 0, 10}); }},
+      {"parent's world position", [&] { parent.set_position({-2, 1, 4}); }},
+  };
+  for (const auto& c : cases) {
+    c.move();
+    const Vec3 wanted(1, 2, 3);
+    t.set_position(wanted);
+    const Vec3 got = t.position();
+    EXPECT_NEAR(got.x, wanted.x, 1e-4f) << c.what;
+    EXPECT_NEAR(got.y, wanted.y, 1e-4f) << c.what;
+    EXPECT_NEAR(got.z, wanted.z, 1e-4f) << c.what;
+    t.set_local_position({0, 0, 0});  // so that the next write has something to move
+  }
+}
+
 TEST_F(SceneTest, ReparentUnderInactiveParentDisables) {
   engine().open_empty_scene();
   SceneObject& off = scene().create_object("Off");

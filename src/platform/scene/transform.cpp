@@ -15,7 +15,7 @@ std::vector<int>& Transform::moved_watches() {
 
 Mat4 Transform::local_to_world() const { return matrix(); }
 
-Mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
+Mat4 Transform::world_to_local() const { return inverse(); }
 
 const WorldPose& Transform::world_pose() const { return refreshed(); }
 
@@ -45,11 +45,20 @@ const Mat4& Transform::matrix() const {
   return matrix_;
 }
 
+// Kept for the writes of world positions under it: bodies written back under a still parent
+// invert its matrix once, not once per write.
+const Mat4& Transform::inverse() const {
+  if (!inverse_stale_) return inverse_;
+  inverse_ = glm::inverse(matrix());
+  inverse_stale_ = false;
+  return inverse_;
+}
+
 // A transform already stale was queued when it turned stale (or nobody has read it since it was
 // watched), so the walk may stop there.
 void Transform::parent_changed() const {
   if (pose_stale_ && matrix_stale_) return;
-  pose_stale_ = matrix_stale_ = true;
+  pose_stale_ = matrix_stale_ = inverse_stale_ = true;
   ++stamp_;
   if (watch_.id >= 0 && !watch_.queued) {
     watch_.queued = true;
@@ -65,7 +74,7 @@ Vec3 Transform::position() const {
 
 void Transform::set_position(Vec3 world) {
   const Transform* p = parent();
-  position_ = p ? Vec3(p->world_to_local() * Vec4(world, 1.0f)) : world;
+  position_ = p ? Vec3(p->inverse() * Vec4(world, 1.0f)) : world;
   moved();
 }
 

@@ -86,6 +86,7 @@ class Transform : public Component {
  private:
   const WorldPose& refreshed() const;  // the kept world pose, composed again if stale
   const Mat4& matrix() const;          // the kept local-to-world matrix, likewise
+  const Mat4& inverse() const;         // the kept world-to-local matrix, likewise
   void moved() const {
     ++stamp_;
     generation::pose_changed();
@@ -103,9 +104,12 @@ class Transform : public Component {
   Vec3 scale_{1};
   mutable WorldPose world_;
   mutable Mat4 matrix_{1};
-  // A transform with both stale has only such descendants: a change stops its walk there.
+  mutable Mat4 inverse_{1};
+  // A transform with both stale has only such descendants: a change stops its walk there. The
+  // inverse is stale whenever the matrix is.
   mutable bool pose_stale_ = true;
   mutable bool matrix_stale_ = true;
+  mutable bool inverse_stale_ = true;
   mutable std::uint32_t stamp_ = 0;
   struct Watch {
     int id = -1;
