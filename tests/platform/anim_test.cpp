@@ -415,6 +415,51 @@ TEST_F(AnimTest, FiguresOutOfViewArePosedEveryFourthFrameOnTime) {
   }
 }
 
+// Figures playing the same clip at the same time in a frame share its samples; one started
+// later, or playing another clip at that time, must still get its own.
+TEST_F(AnimTest, FiguresInStepShareSamplesOthersGetTheirOwn) {
+  const json ramp = json::parse(R"({
+    "clips": {"ramp": {"length": 10, "tracks": [{"joint": "Body/Arm", "position": [[0, 0, 0, 0], [10, 10, 0, 0]]},
+                                                 {"joint": "Body", "rotation": [[0, 0, 0, 0], [10, 0, 100, 0]]}]}},
+    "layers": [{"name": "Base", "states": [{"name": "Ramp", "clip": "ramp"}]}]
+  })");
+  json steep = ramp;
+  steep["clips"]["ramp"]["tracks"][0]["position"][1][1] = 20;
+  const auto shared = parse(ramp);
+  struct Figure {
+    const char* name;
+    std::shared_ptr<AnimatorController> controller;
+    int starts;   // frames played before it starts
+    float slope;  // arm x per second
+    Animator* animator = nullptr;
+    SceneObject* body = nullptr;
+    SceneObject* arm = nullptr;
+  };
+  Figure figures[] = {{"first", shared, 0, 1}, {"in step", shared, 0, 1}, {"later", shared, 3, 1},
+                      {"other clip", parse(steep), 0, 2}};
+  Scene& scene = *engine().scene();
+  for (Figure& f : figures) {
+    SceneObject& root = scene.create_object(f.name);
+    f.body = &scene.create_object("Body", &root);
+    f.arm = &scene.create_object("Arm", f.body);
+    f.animator = &root.add_component<Animator>();
+    f.animator->controller = f.controller;
+    f.animator->set_enabled(f.starts == 0);
+  }
+  for (int frame = 1; frame <= 6; ++frame) {
+    for (Figure& f : figures)
+      if (f.starts == frame - 1) f.animator->set_enabled(true);
+    headless::step(1, kFrame);
+    for (const Figure& f : figures) {
+      if (frame <= f.starts) continue;
+      const float t = float(frame - f.starts) * kFrame;
+      EXPECT_NEAR(f.arm->transform().local_position().x, f.slope * t, 1e-5f) << f.name << " frame " << frame;
+      EXPECT_NEAR(std::abs(glm::dot(f.body->transform().local_rotation(), math::euler({0, 10 * t, 0}))), 1, 1e-6f)
+          << f.name << " frame " << frame;
+    }
+  }
+}
+
 TEST(AnimControllerParse, RefusesBadControllersWithThePlace) {
   const struct { const char* doc; const char* where; } cases[] = {
       {R"({"layers": []})", "/layers"},

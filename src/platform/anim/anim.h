@@ -46,6 +46,9 @@
 namespace tb {
 
 class Transform;
+namespace anim_detail {
+class ClipSamples;
+}
 
 // ---- Controller data (read-only after parse) ----
 
@@ -177,7 +180,7 @@ class Animator : public Component {
   };
   // Advance, transition, pose; unposed, the joints keep their last pose while time, events and
   // transitions go on.
-  void evaluate(float dt, std::vector<PendingEvent>& events, bool pose = true);
+  void evaluate(float dt, std::vector<PendingEvent>& events, bool pose, anim_detail::ClipSamples& samples);
 
  private:
   struct LayerRun {
@@ -207,7 +210,7 @@ class Animator : public Component {
   int parameter(std::string_view name, bool trigger, const char* op);
   void gather(int layer, const LayerRun& run, double prev, double now, float dt,
               std::vector<PendingEvent>& out) const;
-  void apply_state(int layer, int state, double time, float weight);
+  void apply_state(int layer, int state, double time, float weight, anim_detail::ClipSamples& samples);
   bool conditions_hold(const AnimTransition& t) const;
   void take(LayerRun& run, const AnimTransition& t);
   float state_length(int layer, int state) const;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -64,6 +65,7 @@ class AnimationSystem : public Subsystem {
 
   void animate(float dt) override {
     pending_.clear();
+    samples_.clear();
     const Camera* camera = Camera::main();
     const Mat4 view_projection = camera ? camera->view_projection() : Mat4(1);
     const Vec3 eye = camera ? camera->transform().position() : Vec3(0);
@@ -83,7 +85,7 @@ class AnimationSystem : public Subsystem {
       } else {
         a->unposed_frames_ = 0;
       }
-      contain(a, "animate", [&] { a->evaluate(dt, scratch_, pose); });
+      contain(a, "animate", [&] { a->evaluate(dt, scratch_, pose, samples_); });
       stable_sort_small(scratch_.begin(), scratch_.end(),
                         [](const Animator::PendingEvent& x, const Animator::PendingEvent& y) { return x.at < y.at; });
       for (const Animator::PendingEvent& e : scratch_) pending_.push_back({animators_[i], a->keep_, e});
@@ -98,6 +100,7 @@ class AnimationSystem : public Subsystem {
       if (Animator* a = r.get()) a->listed_ = false;
     animators_.clear();
     pending_.clear();
+    samples_.clear();
     warned_.clear();
   }
 
@@ -131,6 +134,7 @@ class AnimationSystem : public Subsystem {
   std::vector<Ref<Animator>> animators_;
   std::vector<Animator::PendingEvent> scratch_;
   std::vector<Pending> pending_;
+  anim_detail::ClipSamples samples_;
   std::vector<Ref<Component>> targets_;
   std::set<std::pair<const void*, std::string>> warned_;
 };
@@ -315,39 +319,71 @@ bool exit_reached(double prev, double now, float exit, bool loop) {
   return std::floor(now - exit) != std::floor(prev - exit) || prev < exit;
 }
 
-// A track's value at t. `key` is the key whose value it is to the bit (held before the first,
-// after the last, or on a flat stretch), else -1.
-Vec3 sample(const AnimClip& clip, const AnimTrack& track, float t, int& key) {
+// A track's value at t and, for a rotation, its quaternion. A sample that is a key's value to
+// the bit (held before the first, after the last, or on a flat stretch) takes the quaternion
+// converted at parse.
+anim_detail::TrackSample sample(const AnimClip& clip, const AnimTrack& track, float t) {
   const float* times = clip.key_times.data() + track.first_key;
   const Vec3* values = clip.key_values.data() + track.first_key;
   const int n = track.key_count;
-  if (t <= times[0]) return key = track.first_key, values[0];
-  if (t >= times[n - 1]) return key = track.first_key + n - 1, values[n - 1];
-  const int i = int(std::upper_bound(times, times + n, t) - times);  // 1..n-1
-  const float a = (t - times[i - 1]) / (times[i] - times[i - 1]);
-  const Vec3 v = values[i - 1] + (values[i] - values[i - 1]) * a;
-  key = std::memcmp(&v, &values[i - 1], sizeof(Vec3)) == 0 ? track.first_key + i - 1 : -1;
-  return v;
+  anim_detail::TrackSample s;
+  int key;
+  if (t <= times[0]) {
+    key = 0;
+  } else if (t >= times[n - 1]) {
+    key = n - 1;
+  } else {
+    const int i = int(std::upper_bound(times, times + n, t) - times);  // 1..n-1
+    const float a = (t - times[i - 1]) / (times[i] - times[i - 1]);
+    s.value = values[i - 1] + (values[i] - values[i - 1]) * a;
+    key = std::memcmp(&s.value, &values[i - 1], sizeof(Vec3)) == 0 ? i - 1 : -1;
+  }
+  if (key >= 0) s.value = values[key];
+  if (track.property == AnimProperty::rotation)
+    s.rotation = key >= 0 ? clip.key_rotations[std::size_t(track.first_key + key)] : anim_detail::euler_fast(s.value);
+  return s;
 }
+
+constexpr std::size_t kKeptClips = 64;     // a frame's clips and times kept for reuse
+constexpr std::size_t kKeptSamples = 1024;  // their tracks
 
 }  // namespace
 
-void Animator::apply_state(int layer, int state, double time, float weight) {
+anim_detail::ClipSamples::ClipSamples() {
+  entries_.reserve(kKeptClips);
+  samples_.reserve(kKeptSamples);
+  unkept_.reserve(64);
+}
+
+const anim_detail::TrackSample* anim_detail::ClipSamples::at(const AnimClip& clip, float t) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(t);
+  for (const Entry& e : entries_)
+    if (e.clip == &clip && e.t == bits) return samples_.data() + e.first;
+  const bool keep = entries_.size() < entries_.capacity() && samples_.size() + clip.tracks.size() <= samples_.capacity();
+  std::vector<TrackSample>& out = keep ? samples_ : unkept_;
+  if (!keep) out.clear();
+  const std::size_t first = out.size();
+  for (const AnimTrack& track : clip.tracks) out.push_back(sample(clip, track, t));
+  if (keep) entries_.push_back({&clip, bits, std::uint32_t(first)});
+  return out.data() + first;
+}
+
+void Animator::apply_state(int layer, int state, double time, float weight, anim_detail::ClipSamples& samples) {
   const AnimState& s = bound_->layers[std::size_t(layer)].states[std::size_t(state)];
   if (s.clip < 0 || weight <= 0) return;
   const AnimClip& clip = bound_->clips[std::size_t(s.clip)];
   const double length = clip.length;
   const float t = length <= 0 ? 0.0f : float(s.loop ? std::fmod(time, length) : std::min(time, length));
   const bool whole = weight >= 1;
-  for (const AnimTrack& track : clip.tracks) {
-    int key;
-    const Vec3 v = sample(clip, track, t, key);
+  const anim_detail::TrackSample* sampled = samples.at(clip, t);
+  for (std::size_t k = 0; k < clip.tracks.size(); ++k) {
+    const AnimTrack& track = clip.tracks[k];
+    const Vec3 v = sampled[k].value;
     Pose& p = pose_[std::size_t(track.joint)];
     switch (track.property) {
       case AnimProperty::position: p.position = whole ? v : glm::mix(p.position, v, weight); break;
       case AnimProperty::rotation: {
-        // A key's value was converted once, at parse.
-        const Quat q = key >= 0 ? clip.key_rotations[std::size_t(key)] : anim_detail::euler_fast(v);
+        const Quat q = sampled[k].rotation;
         p.rotation = whole ? q : glm::slerp(p.rotation, q, weight);
         break;
       }
@@ -382,7 +418,7 @@ void Animator::gather(int layer, const LayerRun& run, double prev, double now, f
     }
 }
 
-void Animator::evaluate(float dt, std::vector<PendingEvent>& events, bool pose) {
+void Animator::evaluate(float dt, std::vector<PendingEvent>& events, bool pose, anim_detail::ClipSamples& samples) {
   ensure_bound();
   if (!bound_) return;
   const AnimatorController& c = *bound_;
@@ -424,10 +460,10 @@ void Animator::evaluate(float dt, std::vector<PendingEvent>& events, bool pose) 
 
     if (!pose) continue;
     if (run.from_state >= 0) {
-      apply_state(layer, run.from_state, run.from_time, run.weight);
-      apply_state(layer, run.state, run.time, run.weight * std::min(1.0f, run.fade / run.fade_duration));
+      apply_state(layer, run.from_state, run.from_time, run.weight, samples);
+      apply_state(layer, run.state, run.time, run.weight * std::min(1.0f, run.fade / run.fade_duration), samples);
     } else {
-      apply_state(layer, run.state, run.time, run.weight);
+      apply_state(layer, run.state, run.time, run.weight, samples);
     }
   }
 
