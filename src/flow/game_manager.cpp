@@ -128,7 +128,9 @@ void GameManager::on_start() {
   for (const ObjectRef* e : {&refs.LaserExplosion, &refs.opponentHit, &refs.wallHit, &refs.fallOnGround,
                              &refs.bloodParticles, &refs.smokeParticles, &refs.confletti}) {
     if (!*e) continue;
-    for (SceneObject* copy : effects_.prepare(**e, e == &refs.confletti ? 2 : 4))  // a win throws two
+    // A win throws two confetti; a barrier's dozen crates each raise dust as they break at once.
+    const int copies = e == &refs.confletti ? 2 : e == &refs.fallOnGround ? 16 : 4;
+    for (SceneObject* copy : effects_.prepare(**e, copies))
       if (ParticleEffect* p = copy->get_component<ParticleEffect>()) p->reserve();
   }
   if (autoLoad) LoadLevel();

@@ -10,9 +10,9 @@ namespace {
 
 class Recorder : public Backend {
  public:
-  // Room ahead, and spare records whose names have room, so that a play records without
-  // allocating: the first kSpares records, and every one after the record first trims itself.
-  static constexpr std::size_t kSpares = 256;
+  // Room ahead, and a spare record with room for its names for every slot, so that a play
+  // records without allocating however long the process has run (a bench plays many levels).
+  static constexpr std::size_t kSpares = 2 * kRecordedKept;
   Recorder() {
     events.reserve(2 * kRecordedKept);
     spares_.reserve(2 * kRecordedKept);
