@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -356,7 +355,8 @@ anim_detail::ClipSamples::ClipSamples() {
 }
 
 const anim_detail::TrackSample* anim_detail::ClipSamples::at(const AnimClip& clip, float t) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(t);
+  std::uint32_t bits;  // memcpy, not std::bit_cast: the browser build's library lacks it
+  std::memcpy(&bits, &t, sizeof bits);
   for (const Entry& e : entries_)
     if (e.clip == &clip && e.t == bits) return samples_.data() + e.first;
   const bool keep = entries_.size() < entries_.capacity() && samples_.size() + clip.tracks.size() <= samples_.capacity();
