@@ -4,6 +4,7 @@
 #include "platform/scene/generation_internal.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -63,18 +64,18 @@ bool fields_changed(const ColliderRec& c) {
 
 // A step visits every body, and nearly all are as they were: one compare of the simulated fields'
 // bytes with the copy taken when they were last applied spares the field-by-field check.
-std::span<const std::byte> body_fields(const Rigidbody& c) {
-  const auto* first = reinterpret_cast<const std::byte*>(&c.mass);
-  return {first, reinterpret_cast<const std::byte*>(&c.collision_detection + 1)};
-}
 constexpr std::size_t kBodyFieldBytes = 3 * sizeof(float) + 8 * sizeof(bool) + sizeof(CollisionDetection);
 static_assert(kBodyFieldBytes <= sizeof(BodyRec::field_bytes));
 
+// Of a size known here, the copy and the compare are a few loads, not a call.
+std::span<const std::byte, kBodyFieldBytes> body_fields(const Rigidbody& c) {
+  const auto* first = reinterpret_cast<const std::byte*>(&c.mass);
+  assert(first + kBodyFieldBytes == reinterpret_cast<const std::byte*>(&c.collision_detection + 1));  // a field added?
+  return std::span<const std::byte, kBodyFieldBytes>(first, kBodyFieldBytes);
+}
+
 bool fields_as_seen(const BodyRec& b) {
-  const std::span<const std::byte> f = body_fields(*b.comp);
-  // Of a size known here the compare is a few loads, not a call.
-  if (f.size() == kBodyFieldBytes) return std::memcmp(f.data(), b.field_bytes.data(), kBodyFieldBytes) == 0;
-  return std::memcmp(f.data(), b.field_bytes.data(), f.size()) == 0;
+  return std::memcmp(body_fields(*b.comp).data(), b.field_bytes.data(), kBodyFieldBytes) == 0;
 }
 
 }  // namespace
@@ -791,8 +792,7 @@ void World::rebuild_body(int slot) {
 
 void World::apply_body_fields(BodyRec& b) {
   const Rigidbody& c = *b.comp;
-  const std::span<const std::byte> bytes = body_fields(c);
-  std::memcpy(b.field_bytes.data(), bytes.data(), bytes.size());
+  std::memcpy(b.field_bytes.data(), body_fields(c).data(), kBodyFieldBytes);
   const int flags = int(c.is_kinematic) | int(c.use_gravity) << 1 | int(c.freeze_position_x) << 2 |
                     int(c.freeze_position_y) << 3 | int(c.freeze_position_z) << 4 | int(c.freeze_rotation_x) << 5 |
                     int(c.freeze_rotation_y) << 6 | int(c.freeze_rotation_z) << 7 |
