@@ -18,10 +18,9 @@ constexpr const char* kUntextured = "#define UNTEXTURED 1\n";
 constexpr const char* kPointLights = "#define POINT_LIGHTS 1\n";
 constexpr const char* kCubeMap = "#define CUBE_MAP 1\n";
 
-int point_light_count() {
-  int n = 0;
-  for (const Light* l : render_registry::lights()) n += l->light_type == LightType::point;
-  return std::min(n, 4);
+bool any_point_light() {
+  const auto& lights = render_registry::lights();
+  return std::any_of(lights.begin(), lights.end(), [](const Light* l) { return l->light_type == LightType::point; });
 }
 
 Shading shading_of(const Material& m) {
@@ -378,7 +377,7 @@ void GlRenderer::draw_items(const Camera& camera, const Mat4& view_proj, bool bl
   if (!blended_pass) draw_depth(view_proj);
   // Most materials are plain colours: their program skips the texture read, a good share of a
   // lit pixel's cost on a renderer that draws on the CPU. Point lights are rare.
-  const int points = point_light_count() > 0;
+  const int points = any_point_light();
   GlProgram& textured = *lit_[1][points];
   GlProgram& plain = *lit_[0][points];
   for (GlProgram* p : {&plain, &textured}) {
