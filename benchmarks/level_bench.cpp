@@ -160,6 +160,8 @@ BENCHMARK(BM_CampaignAutoplay)->UseManualTime()->Iterations(1)->Unit(benchmark::
 
 // Chunks of a second of play, each followed by as many raw Bullet steps of the very same world
 // as the chunk simulated. The raw steps move the world on a little; the game picks it up.
+// step_in_frame_us is the time our frames spent inside Bullet's step; its ratio to the raw steps
+// is the floor of ratio_vs_raw (above 1 when the same world costs Bullet more while it is played).
 void BM_LevelFrameVsRaw(benchmark::State& state) {
   constexpr int kChunk = 60;
   const bool boss = state.range(0) != 0;
@@ -170,7 +172,8 @@ void BM_LevelFrameVsRaw(benchmark::State& state) {
   }
   btDiscreteDynamicsWorld* world = &tb::physics_detail::World::get().bullet();
   const float step = tb::engine().clock().fixed_step;
-  double ours = 0, raw = 0;
+  const double& stepping = tb::physics_detail::World::get().step_seconds;
+  double ours = 0, raw = 0, inside = 0;
   long long frames = 0, steps = 0;
   for (auto _ : state) {
     if (level->player().done()) {
@@ -183,9 +186,11 @@ void BM_LevelFrameVsRaw(benchmark::State& state) {
       world = &tb::physics_detail::World::get().bullet();
     }
     const double fixed_before = tb::engine().clock().fixed_time;
+    const double stepping_before = stepping;
     const auto t0 = Clock::now();
     for (int i = 0; i < kChunk && !level->player().done(); ++i, ++frames) tb::app::play_frame(level->player());
     const auto t1 = Clock::now();
+    inside += stepping - stepping_before;
     const int n = int((tb::engine().clock().fixed_time - fixed_before) / step + 0.5);
     for (int i = 0; i < n; ++i) world->stepSimulation(step, 0, step);
     const auto t2 = Clock::now();
@@ -198,6 +203,8 @@ void BM_LevelFrameVsRaw(benchmark::State& state) {
   state.counters["raw_step_us"] = raw / double(steps) * 1e6;
   state.counters["bodies"] = world->getNumCollisionObjects();
   state.counters["ratio_vs_raw"] = ours / raw;
+  state.counters["step_in_frame_us"] = inside / double(steps) * 1e6;
+  state.counters["floor_vs_raw"] = inside / raw;
 }
 BENCHMARK(BM_LevelFrameVsRaw)->Arg(0)->Arg(1)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 

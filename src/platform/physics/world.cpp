@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -1095,7 +1096,9 @@ void World::physics_step(float dt) {
   last_dt_ = dt;
   sweep_hits_.clear();
   sync(true, dt);
+  const auto t0 = std::chrono::steady_clock::now();
   world_->stepSimulation(dt, 0, dt);
+  step_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   for (btCollisionObject* o : stirred_statics_) o->setActivationState(ISLAND_SLEEPING);
   stirred_statics_.clear();
   write_back();

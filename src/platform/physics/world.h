@@ -174,6 +174,7 @@ class World : public Subsystem {
 
   physics::Stats stats;
   physics::Stats load() const;  // stats with the counts of the last step's work
+  double step_seconds = 0;      // wall time inside Bullet's step, summed since the process began
 
  private:
   World();
