@@ -250,6 +250,54 @@ TEST_F(ContentTest, ReloadSeesTheSceneFileAsItIsNow) {
   fs::remove_all(tmp);
 }
 
+// Reloads copy the objects a load built: the copy must start in the order the file gave, point
+// into itself across roots, and forget what play changed or the caches dropped.
+TEST_F(ContentTest, ReloadsCopyAKeptBuildAsTheFileWouldBuildIt) {
+  namespace fs = std::filesystem;
+  const fs::path tmp = fs::temp_directory_path() / (std::string("tb_content_copy_") + std::to_string(::getpid()));
+  fs::remove_all(tmp);
+  fs::create_directories(tmp / "scenes");
+  fs::create_directories(tmp / "resources");
+  std::ofstream(tmp / "scenes/index.json") << R"({"scenes": ["Copied"]})";
+  std::ofstream(tmp / "resources/Other.json") << R"({"name": "Other"})";
+  std::ofstream(tmp / "resources/Pair.json") << R"({"name": "T",
+    "components": [{"type": "ContentStarter", "fields": {"label": "template root"}}],
+    "children": [{"name": "C", "components": [{"type": "ContentStarter", "fields": {"label": "template child"}}]}]})";
+  // A's own component comes after its template's child: a copy walked object by object would
+  // number it first.
+  std::ofstream(tmp / "scenes/Copied.json") << R"({"objects": [
+    {"name": "A", "template": "Pair", "components": [{"type": "ContentStarter", "fields": {"label": "own"}}]},
+    {"name": "B", "components": [{"type": "ContentProbe", "fields": {"i": 1, "obj": "A/C", "objs": [{"template": "Other"}]}}]}]})";
+  content::set_root(tmp.string());
+
+  const struct {
+    const char* how;
+    bool clear_first;
+  } loads[] = {{"first load", false},
+               {"second load", false},
+               {"a copy of the second", false},
+               {"after the caches were cleared", true}};
+  for (const auto& load : loads) {
+    SCOPED_TRACE(load.how);
+    if (load.clear_first) resources::clear();
+    starts().clear();
+    ASSERT_TRUE(scenes::load("Copied"));
+    headless::step();
+    Scene& scene = *engine().scene();
+    EXPECT_THAT(starts(), ElementsAre("template root", "template child", "own"));
+    SceneObject* b = scene.find("B");
+    ASSERT_TRUE(b);
+    Probe& probe = *get<Probe>(*b);
+    EXPECT_EQ(probe.i, 1);
+    EXPECT_EQ(probe.obj.get(), scene.find("A/C"));
+    ASSERT_EQ(probe.objs.size(), 1u);
+    EXPECT_EQ(probe.objs[0].get(), resources::load("Other"));
+    probe.i = 99;
+  }
+  content::set_root(kRoot);
+  fs::remove_all(tmp);
+}
+
 TEST_F(ContentTest, ReloadFromAHookWaitsForTheEndOfTheFrame) {
   ASSERT_TRUE(scenes::load("Beta"));
   headless::step();

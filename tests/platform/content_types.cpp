@@ -27,6 +27,11 @@ void Killer::on_create() {
   if (tb::SceneObject* v = victim.get()) tb::destroy_now(*v);
   if (tb::SceneObject* s = spawn.get()) tb::instantiate(*s, &transform());
 }
+std::vector<std::string>& starts() {
+  static std::vector<std::string> s;
+  return s;
+}
+void Starter::on_start() { starts().push_back(label); }
 void Counter::on_update() { updates().push_back(object().scene()->name()); }
 void Reloader::on_update() {
   if (!armed) return;
@@ -66,6 +71,7 @@ TB_COMPONENT_NAMED(Killer, "ContentKiller") {
   t.field("victim", &Killer::victim);
   t.field("spawn", &Killer::spawn);
 }
+TB_COMPONENT_NAMED(Starter, "ContentStarter") { t.field("label", &Starter::label); }
 TB_COMPONENT_NAMED(Counter, "ContentCounter") {}
 TB_COMPONENT_NAMED(Reloader, "ContentReloader") {}
 

@@ -60,6 +60,12 @@ struct Killer : tb::Component {
   tb::ObjectRef spawn;
   void on_create() override;
 };
+// Start steps append the label here.
+struct Starter : tb::Component {
+  std::string label;
+  void on_start() override;
+};
+std::vector<std::string>& starts();
 // Counts update hooks per scene name.
 struct Counter : tb::Component {
   void on_update() override;

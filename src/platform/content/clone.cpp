@@ -1,7 +1,7 @@
 // Deep copies of object trees and instantiate.
 #include <unordered_map>
 
-#include "platform/content/content.h"
+#include "platform/content/internal.h"
 #include "platform/log/log.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/lifecycle_internal.h"
@@ -28,6 +28,8 @@ class CopyMap final : public RefRemapper {
 struct TreeCopier {
   CopyMap map;
   std::vector<Component*> copies;
+  std::vector<std::pair<const Component*, Component*>>* sources = nullptr;  // each copy's source, when kept
+  bool complete = true;  // no component was left out
 
   std::unique_ptr<SceneObject> copy(const SceneObject& src) {
     auto dst = std::make_unique<SceneObject>(src.name());
@@ -40,16 +42,19 @@ struct TreeCopier {
     t.set_local_scale(src.transform().local_scale());
     map.objects[&src] = dst.get();
     map.components[&src.transform()] = &t;
+    if (sources) sources->push_back({&src.transform(), &t});
     for (const auto& c : src.components_) {
       if (c.get() == static_cast<Component*>(src.transform_) || c->is_destroyed()) continue;
       const TypeInfo& type = c->type();
       if (!type.copy) {
         log_warning("cannot copy " + c->describe() + ": its type has no declaration");
+        complete = false;
         continue;
       }
       Component& made = dst->attach(type.copy(*c), type);
       map.components[c.get()] = &made;
       copies.push_back(&made);
+      if (sources) sources->push_back({c.get(), &made});
     }
     for (const auto& child : src.children_) {
       if (child->is_destroyed()) continue;
@@ -71,6 +76,24 @@ std::unique_ptr<SceneObject> clone_object_tree(const SceneObject& source) {
   copier.remap();
   return root;
 }
+
+namespace content::detail {
+
+std::vector<std::unique_ptr<SceneObject>> copy_roots(const std::vector<std::unique_ptr<SceneObject>>& roots,
+                                                     bool* complete) {
+  std::vector<std::pair<const Component*, Component*>> sources;
+  TreeCopier copier;
+  copier.sources = &sources;
+  std::vector<std::unique_ptr<SceneObject>> out;
+  out.reserve(roots.size());
+  for (const auto& root : roots) out.push_back(copier.copy(*root));
+  copier.remap();
+  Lifecycle::number_like(sources);
+  if (complete) *complete = copier.complete;
+  return out;
+}
+
+}  // namespace content::detail
 
 namespace {
 SceneObject& place(std::unique_ptr<SceneObject> copy, Transform* parent) {

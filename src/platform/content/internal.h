@@ -38,6 +38,16 @@ std::shared_ptr<const nlohmann::json> load_document(const std::string& file, std
                                                     std::string* text = nullptr);
 void forget_documents();
 
+// A scene file built through the kept document. The second load of a document keeps a copy of
+// the objects it built (outside any scene, no hook run); later loads of the same document copy
+// those, in the same creation order. Null, with problems, when refused.
+std::unique_ptr<Scene> load_scene_file(const std::string& file, const std::string& name, int build_index,
+                                       std::vector<Problem>& problems, std::string* text = nullptr);
+// Copies of roots as one tree: references between them point into the copies, which are numbered
+// in their sources' creation order. complete is false when a component could not be copied.
+std::vector<std::unique_ptr<SceneObject>> copy_roots(const std::vector<std::unique_ptr<SceneObject>>& roots,
+                                                     bool* complete = nullptr);
+
 // Known tags (tags.json); empty when the file is absent, and then every tag is accepted.
 // A table that cannot be read is a problem in `problems` when given, else an error line.
 const std::vector<std::string>& known_tags(std::vector<Problem>* problems = nullptr);

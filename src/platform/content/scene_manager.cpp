@@ -12,9 +12,7 @@ namespace {
 std::unique_ptr<Scene> build_scene(const std::string& name, int build_index, std::string* text) {
   const std::string file = "scenes/" + name + ".json";
   std::vector<content::Problem> problems;
-  std::unique_ptr<Scene> scene;
-  if (auto doc = content::detail::load_document(file, problems, text))
-    scene = content::detail::load_scene_json(*doc, file, name, build_index, problems, nullptr);
+  auto scene = content::detail::load_scene_file(file, name, build_index, problems, text);
   for (const content::Problem& p : problems) log_error(p.line());
   return scene;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Internal to the scene model: the hook sequencing shared by objects, scenes and the engine.
+#include <utility>
 #include <vector>
 
 #include "platform/scene/scene_graph.h"
@@ -17,6 +18,8 @@ class Lifecycle {
   static void destroy_tree(SceneObject& root);    // hooks, then every handle released; not detached
   static void set_scene(SceneObject& root, Scene* scene);
   static void sort_live(Scene& scene);            // by priority, then creation order; drops holes
+  // Fresh creation numbers for copies (second), in the creation order of their sources (first).
+  static void number_like(std::vector<std::pair<const Component*, Component*>>& copies);
   // Out of its parent or scene, and under a parent; `within` when it stays in its scene.
   static std::unique_ptr<SceneObject> detach(SceneObject& object, bool within = false);
   static void add_child(SceneObject& parent, std::unique_ptr<SceneObject> child, bool within = false);

@@ -1,5 +1,7 @@
 #include "platform/scene/scene_object.h"
 
+#include <algorithm>
+
 #include "platform/scene/engine.h"
 #include "platform/scene/fault.h"
 #include "platform/scene/lifecycle_internal.h"
@@ -94,6 +96,11 @@ Component& SceneObject::attach(std::unique_ptr<Component> component, const TypeI
   generation::tree_changed();
   if (scene_ && scene_->is_live()) Lifecycle::create_if_active(c);
   return c;
+}
+
+void Lifecycle::number_like(std::vector<std::pair<const Component*, Component*>>& copies) {
+  std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return a.first->sequence_ < b.first->sequence_; });
+  for (auto& [source, copy] : copies) copy->sequence_ = next_sequence();
 }
 
 Component& SceneObject::add_component(const TypeInfo& type) {
