@@ -162,6 +162,8 @@ BENCHMARK(BM_CampaignAutoplay)->UseManualTime()->Iterations(1)->Unit(benchmark::
 // as the chunk simulated. The raw steps move the world on a little; the game picks it up.
 // step_in_frame_us is the time our frames spent inside Bullet's step; its ratio to the raw steps
 // is the floor of ratio_vs_raw (above 1 when the same world costs Bullet more while it is played).
+// outside_play_share is the part of our time spent in frames the bot is not playing in: the
+// outcome screen and the home screen's load after it, before the level restarts.
 void BM_LevelFrameVsRaw(benchmark::State& state) {
   constexpr int kChunk = 60;
   const bool boss = state.range(0) != 0;
@@ -173,8 +175,13 @@ void BM_LevelFrameVsRaw(benchmark::State& state) {
   btDiscreteDynamicsWorld* world = &tb::physics_detail::World::get().bullet();
   const float step = tb::engine().clock().fixed_step;
   const double& stepping = tb::physics_detail::World::get().step_seconds;
-  double ours = 0, raw = 0, inside = 0;
+  double ours = 0, raw = 0, inside = 0, outside = 0;
   long long frames = 0, steps = 0;
+  const auto in_play = [&] {
+    using P = Autoplay::Phase;
+    const P p = level->player().phase();
+    return p == P::level || p == P::aiming || p == P::throwing || p == P::catching;
+  };
   for (auto _ : state) {
     if (level->player().done()) {
       level.reset();
@@ -188,8 +195,20 @@ void BM_LevelFrameVsRaw(benchmark::State& state) {
     const double fixed_before = tb::engine().clock().fixed_time;
     const double stepping_before = stepping;
     const auto t0 = Clock::now();
-    for (int i = 0; i < kChunk && !level->player().done(); ++i, ++frames) tb::app::play_frame(level->player());
+    // The clock is read only where play begins or ends, so as not to weigh on every frame.
+    auto since = t0;
+    bool playing = in_play();
+    for (int i = 0; i < kChunk && !level->player().done(); ++i, ++frames) {
+      if (in_play() != playing) {
+        const auto t = Clock::now();
+        if (!playing) outside += seconds(since, t);
+        since = t;
+        playing = !playing;
+      }
+      tb::app::play_frame(level->player());
+    }
     const auto t1 = Clock::now();
+    if (!playing) outside += seconds(since, t1);
     inside += stepping - stepping_before;
     const int n = int((tb::engine().clock().fixed_time - fixed_before) / step + 0.5);
     for (int i = 0; i < n; ++i) world->stepSimulation(step, 0, step);
@@ -205,6 +224,7 @@ void BM_LevelFrameVsRaw(benchmark::State& state) {
   state.counters["ratio_vs_raw"] = ours / raw;
   state.counters["step_in_frame_us"] = inside / double(steps) * 1e6;
   state.counters["floor_vs_raw"] = inside / raw;
+  state.counters["outside_play_share"] = outside / ours;
 }
 BENCHMARK(BM_LevelFrameVsRaw)->Arg(0)->Arg(1)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 
