@@ -175,6 +175,38 @@ TEST_F(PhysicsTest, CollisionCarriesPointsNormalAndVelocity) {
   EXPECT_NEAR(body.transform().position().y, 0.5f, 0.03f) << "rests on the floor";
 }
 
+// Moves its object along +z before every step, a little faster each time.
+struct Pusher : Component {
+  float speed = 1;
+  Vec3 last{0};  // the move made before the latest step
+  void on_physics_step() override {
+    speed += 0.5f;
+    last = {0, 0, speed * engine().clock().fixed_step};
+    transform().translate(last, Space::world);
+  }
+};
+
+// A kinematic body's velocity in a contact is its move before that step, whether it stands on its
+// own or rides in the body above it.
+TEST_F(PhysicsTest, AKinematicBodysContactCarriesItsLastMove) {
+  for (const bool riding : {false, true}) {
+    SCOPED_TRACE(riding ? "riding" : "on its own");
+    engine().reset();
+    scene = &engine().open_empty_scene();
+    SceneObject& wall = make("Wall", {{0, 0, 5.5f}, {4, 4, 1}});
+    SceneObject* root = &make("Root", {{0, 0, riding ? -2.0f : 0.0f}, {0.2f, 0.2f, 0.2f}, Kind::kinematic});
+    SceneObject& mover = riding ? make("Mover", {{0, 0, 0}, {1, 1, 1}, Kind::kinematic}, root) : *root;
+    Pusher& pusher = root->add_component<Pusher>();
+    Vec3 expected{0};
+    rec(mover).on_enter = [&](BoxCollider&) { expected = pusher.last / engine().clock().fixed_step; };
+    for (int f = 0; f < 120 && rec(mover).collisions.empty(); ++f) headless::step();
+    ASSERT_EQ(rec(mover).collisions, std::vector<std::string>{"Wall"});
+    EXPECT_GT(expected.z, 2.0f) << "it sped up on the way";
+    EXPECT_NEAR(rec(mover).relative_velocity.z, expected.z, 1e-3f);
+    EXPECT_NEAR(rec(wall).relative_velocity.z, -expected.z, 1e-3f);
+  }
+}
+
 TEST_F(PhysicsTest, EnterOncePerContactAndAgainAfterSeparating) {
   SceneObject& body = make("Body", {{0, 1, 0}, {1, 1, 1}, Kind::dynamic});
   floor();

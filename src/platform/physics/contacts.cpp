@@ -75,7 +75,7 @@ void World::gather() {
       const BodyRec* bb = body(cb.body);
       e.ba.reset(ba ? ba->comp : nullptr);
       e.bb.reset(bb ? bb->comp : nullptr);
-      e.rel_velocity = (ba ? ba->pre_velocity : Vec3(0)) - (bb ? bb->pre_velocity : Vec3(0));
+      e.rel_velocity = (ba ? velocity_before_step(*ba) : Vec3(0)) - (bb ? velocity_before_step(*bb) : Vec3(0));
       e.first_point = int(points_.size());
       for (std::size_t k = i; k < end; ++k) {
         const Touch& tk = touches_[k];

@@ -537,11 +537,11 @@ int World::owner_body(const SceneObject& o, bool& active) const {
 
 void World::sync_for_query() {
   force_fields_ = true;
-  sync(false, last_dt_);
+  sync(false);
 }
 
 void World::sync_for_shapes() {
-  if (!unchanged()) sync(false, last_dt_);
+  if (!unchanged()) sync(false);
 }
 
 // Nothing moved and the structure stands since the last sync (colliders' fields wait for the step).
@@ -550,7 +550,7 @@ bool World::unchanged() const {
          records_ == synced_records_;
 }
 
-void World::sync(bool before_step, float dt) {
+void World::sync(bool before_step) {
   same_structure_ = generation::structure() == synced_structure_ && records_ == synced_records_;
   changed_ = false;
   const bool every_body = !same_structure_ || before_step || force_fields_;
@@ -573,16 +573,18 @@ void World::sync(bool before_step, float dt) {
   if (every_body) {
     for (int i = 0; i < int(bodies_.size()); ++i) {
       // Most bodies are idle: no call for them.
-      if (BodyRec& b = bodies_[std::size_t(i)]; idle(b, i)) {
-        if (before_step) step_start(b, i, dt);
+      BodyRec& b = bodies_[std::size_t(i)];
+      if (idle(b, i)) {
+        if (before_step) step_start(b, i);
         continue;
       }
-      sync_body(i, before_step, dt);
+      if (still_rider(b, i)) continue;
+      sync_body(i, before_step);
     }
   } else {
     for (std::size_t k = 0; k < touched_bodies_.size(); ++k)  // a rebuild may touch more
       if (const int slot = touched_bodies_[k]; !rides(slot) || bodies_[std::size_t(slot)].shape_dirty)
-        sync_body(slot, false, dt);
+        sync_body(slot, false);
   }
   follow_transforms();
   refresh_stale();
@@ -856,8 +858,15 @@ bool World::idle(const BodyRec& b, int slot) const {
          b.comp->is_kinematic == b.was_kinematic && fields_as_seen(b);
 }
 
+// Riding and unmoved: nothing to note before the step (a rider is kinematic and discrete, so its
+// motion is all it has, and that is read back after the step).
+bool World::still_rider(const BodyRec& b, int slot) const {
+  return same_structure_ && b.comp && b.active && !b.shape_dirty && b.host != slot && b.read &&
+         b.object->transform().stamp() == b.stamp;
+}
+
 // A body not touched has an unmoved transform: it stays where the last sync or step put it.
-void World::sync_body(int i, bool before_step, float dt) {
+void World::sync_body(int i, bool before_step) {
   BodyRec& b = bodies_[std::size_t(i)];
   if (!b.comp) return;
   btRigidBody& rb = *b.rb;
@@ -872,19 +881,19 @@ void World::sync_body(int i, bool before_step, float dt) {
   const bool rides = b.host != i;
   if (same_structure_ && !b.shape_dirty) {
     if (idle(b, i)) {
-      if (before_step) step_start(b, i, dt);
+      if (before_step) step_start(b, i);
       return;
     }
     // Unmoved and of the same kind: only its fields have changed (its layer cannot).
     if (!b.touched && !rides && b.in_world && b.comp->is_kinematic == b.was_kinematic) {
       apply_body_fields(b);
-      if (before_step) step_start(b, i, dt);
+      if (before_step) step_start(b, i);
       return;
     }
     // An unmoved rider: its fields wait until it stands on its own (what decides riding is read
     // by regroup itself).
     if (rides && b.read && b.object->transform().stamp() == b.stamp) {
-      if (before_step) step_start(b, i, dt);
+      if (before_step) step_start(b, i);
       return;
     }
     // A moved rider: its btRigidBody is out of the world, so it is placed only once it is read.
@@ -901,7 +910,7 @@ void World::sync_body(int i, bool before_step, float dt) {
         b.stirred = true;
         bodies_[std::size_t(b.host)].stirred = true;  // its box moved in the host's compound
       }
-      if (before_step) step_start(b, i, dt);
+      if (before_step) step_start(b, i);
       return;
     }
   }
@@ -953,7 +962,7 @@ void World::sync_body(int i, bool before_step, float dt) {
     else if (b.in_world)
       world_->updateSingleAabb(&rb);
   }
-  if (before_step) step_start(b, i, dt);
+  if (before_step) step_start(b, i);
 }
 
 void World::place(BodyRec& b) {
@@ -962,10 +971,16 @@ void World::place(BodyRec& b) {
   b.placed = true;
 }
 
-void World::step_start(BodyRec& b, int slot, float dt) {
+void World::step_start(BodyRec& b, int slot) {
   const Vec3 p = b.pose.position;
-  b.pre_velocity = b.comp->is_kinematic ? (p - b.step_start_pos) / std::max(dt, 1e-6f) : vec(b.rb->getLinearVelocity());
+  if (!b.comp->is_kinematic) b.pre_velocity = vec(b.rb->getLinearVelocity());
   if ((b.flags & (1 << 8)) && glm::length(p - b.step_start_pos) > b.min_half) sweep_moved(b, b.pose, slot);
+}
+
+// A kinematic body's is its move over the step, as its poses after this step and the one before say.
+Vec3 World::velocity_before_step(const BodyRec& b) const {
+  if (!b.comp->is_kinematic) return b.pre_velocity;
+  return (b.step_start_pos - b.prev_start_pos) / std::max(last_dt_, 1e-6f);
 }
 
 // A body moved by code a long way since the last step: the first solid on the way is a contact.
@@ -1095,7 +1110,7 @@ void World::sync_joints() {
 void World::physics_step(float dt) {
   last_dt_ = dt;
   sweep_hits_.clear();
-  sync(true, dt);
+  sync(true);
   const auto t0 = std::chrono::steady_clock::now();
   world_->stepSimulation(dt, 0, dt);
   step_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -79,7 +79,7 @@ struct BodyRec {
   Quat step_start_rot{1, 0, 0, 0};
   Vec3 prev_start_pos{0};         // and after the one before (kinematic): a rider's motion
   Quat prev_start_rot{1, 0, 0, 0};
-  Vec3 pre_velocity{0};           // before this step, for relative velocities
+  Vec3 pre_velocity{0};           // a dynamic body's before this step, for relative velocities
   // Fields as applied to Bullet, and the component's field bytes as last seen (body_fields).
   float mass = -1, drag = -1, angular_drag = -1;
   std::array<std::byte, 32> field_bytes{};
@@ -179,7 +179,7 @@ class World : public Subsystem {
  private:
   World();
   void create_world();
-  void sync(bool before_step, float dt);
+  void sync(bool before_step);
   bool unchanged() const;
   void take_moved();              // the watch queue, as records touched
   bool written_only(int watch);   // moved by the write-back alone: its records already stand there
@@ -199,9 +199,11 @@ class World : public Subsystem {
   void order_write_back();
   void sync_collider(int slot);
   bool idle(const BodyRec& b, int slot) const;  // only its motion before the step to note
-  void sync_body(int slot, bool before_step, float dt);
+  void sync_body(int slot, bool before_step);
   void place(BodyRec& b);         // a rider's btRigidBody to its pose, before anything reads it
-  void step_start(BodyRec& b, int slot, float dt);  // velocity before the step, sweeps
+  bool still_rider(const BodyRec& b, int slot) const;
+  void step_start(BodyRec& b, int slot);  // a dynamic velocity before the step, sweeps
+  Vec3 velocity_before_step(const BodyRec& b) const;  // once the step is written back
   void sync_joints();
   bool links_changed() const;     // a joint's connected body is another than at the last sync
   void follow(ColliderRec& c);
