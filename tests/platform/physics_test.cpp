@@ -244,6 +244,94 @@ TEST_F(PhysicsTest, FlagChangesOnAnOverlappingPairRaiseTheNewKind) {
   EXPECT_EQ(rec(mover).collisions.size(), 1u);
 }
 
+// Listeners of one kind of enter each: a pair is tested only for the hook of its own kind.
+struct HearsTriggers : Component {
+  int heard = 0;
+  void on_trigger_enter(BoxCollider&) override { ++heard; }
+};
+struct HearsCollisions : Component {
+  int heard = 0;
+  void on_collision_enter(const Collision&) override { ++heard; }
+};
+
+// A pair whose points the solver does not need (no dynamic side, or a trigger) is tested only when
+// a component told of its enters has the hook for them: on either box's object, or on the body's
+// object above a box.
+TEST_F(PhysicsTest, PairsNothingPushesAreTestedOnlyWhenSomeoneHears) {
+  enum Where { nobody, on_a, on_a_body, on_b };
+  struct Case {
+    const char* name;
+    Kind a_kind;
+    bool b_trigger;
+    Where where;
+    bool hears_triggers;  // else collisions
+    bool tested;
+  };
+  const Case cases[] = {
+      {"kinematic on a static box, nobody hears", Kind::kinematic, false, nobody, false, false},
+      {"kinematic on a static box the box hears", Kind::kinematic, false, on_b, false, true},
+      {"kinematic on a static box its body hears", Kind::kinematic, false, on_a_body, false, true},
+      {"kinematic in a trigger that hears collisions only", Kind::kinematic, true, on_b, false, false},
+      {"kinematic in a trigger that hears it", Kind::kinematic, true, on_b, true, true},
+      {"kinematic that hears triggers, in a trigger", Kind::kinematic, true, on_a, true, true},
+      {"body falling through a bare trigger", Kind::dynamic, true, nobody, false, false},
+      {"body on a static box, nobody hears", Kind::dynamic, false, nobody, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine().reset();
+    scene = &engine().open_empty_scene();
+    SceneObject& a = scene->create_object("A");
+    a.transform().set_position({0, c.a_kind == Kind::dynamic ? 1.5f : 0.4f, 0});
+    a.add_component<Rigidbody>().is_kinematic = c.a_kind == Kind::kinematic;
+    SceneObject& a_box = scene->create_object("ABox", &a);
+    a_box.add_component<BoxCollider>();
+    SceneObject& b = scene->create_object("B");
+    b.transform().set_position({0, -0.5f, 0});
+    auto& bc = b.add_component<BoxCollider>();
+    bc.size = {4, 1, 4};
+    bc.is_trigger = c.b_trigger;
+    SceneObject* listener = c.where == on_a ? &a_box : c.where == on_a_body ? &a : c.where == on_b ? &b : nullptr;
+    int* heard = nullptr;
+    if (listener && c.hears_triggers) heard = &listener->add_component<HearsTriggers>().heard;
+    if (listener && !c.hears_triggers) heard = &listener->add_component<HearsCollisions>().heard;
+    int most_tested = 0;
+    for (int f = 0; f < 60; ++f) {
+      if (c.a_kind == Kind::kinematic) a.transform().set_position({f % 2 * 0.01f, 0.4f, 0});  // awake
+      headless::step();
+      most_tested = std::max(most_tested, physics::stats().tested_pairs);
+    }
+    EXPECT_EQ(most_tested, c.tested ? 1 : 0);
+    if (heard) EXPECT_EQ(*heard, c.tested ? 1 : 0);
+    if (c.a_kind == Kind::dynamic) EXPECT_EQ(a.transform().position().y > 0, !c.b_trigger);
+  }
+}
+
+// An untested pair touches nothing: a listener that comes (or comes back) while its boxes overlap
+// hears of it as a new contact.
+TEST_F(PhysicsTest, AListenerThatComesBackHearsAPairThatStillTouches) {
+  SceneObject& a = make("A", {{0, 0, 0}, {1, 1, 1}, Kind::kinematic});
+  a.remove_component(rec(a));
+  SceneObject& b = scene->create_object("B");
+  b.transform().set_position({0.5f, 0, 0});
+  b.add_component<BoxCollider>();
+  auto nudge = [&](int frames) {
+    for (int f = 0; f < frames; ++f) {
+      a.transform().set_position({f % 2 * 0.01f, 0, 0});
+      headless::step();
+    }
+  };
+  nudge(3);
+  auto& first = b.add_component<HearsCollisions>();
+  nudge(3);
+  EXPECT_EQ(first.heard, 1);
+  b.remove_component(first);
+  nudge(3);
+  auto& back = b.add_component<HearsCollisions>();
+  nudge(3);
+  EXPECT_EQ(back.heard, 1);
+}
+
 // Callbacks that tear the world apart must leave the rest of the dispatch and later steps sound.
 TEST_F(PhysicsTest, CallbacksMayDestroyDeactivateOrReparent) {
   const std::vector<std::pair<const char*, std::function<void(SceneObject& self, BoxCollider& other)>>> actions = {

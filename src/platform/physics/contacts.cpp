@@ -7,7 +7,53 @@
 namespace tb::physics_detail {
 
 namespace {
+
 constexpr float kTouchDistance = 0.01f;  // points closer than this count as touching
+
+struct PairDispatcher : btCollisionDispatcher {
+  PairDispatcher(btCollisionConfiguration* config, const World& world) : btCollisionDispatcher(config), world(world) {}
+  const World& world;
+};
+
+}  // namespace
+
+std::unique_ptr<btCollisionDispatcher> World::make_dispatcher() {
+  auto d = std::make_unique<PairDispatcher>(config_.get(), *this);
+  d->setNearCallback(&World::near_pair);
+  return d;
+}
+
+// A pair that does not matter keeps no manifold: its points would read as touching for as long as
+// it stayed so, and a later change that makes it matter would raise no enter.
+void World::near_pair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const World& w = static_cast<PairDispatcher&>(dispatcher).world;
+  if (!w.pair_matters(*static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+                      *static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject))) {
+    if (pair.m_algorithm) {
+      pair.m_algorithm->~btCollisionAlgorithm();
+      dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+      pair.m_algorithm = nullptr;
+    }
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// The solver needs a pair's points when both sides respond and one is dynamic; otherwise only the
+// enters do, so a pair whose components have no hook for its kind is never tested (an animated
+// figure over the floor, debris passing a bare trigger).
+bool World::pair_matters(const btCollisionObject& a, const btCollisionObject& b) const {
+  const bool respond = a.hasContactResponse() && b.hasContactResponse();
+  if (respond && !(a.isStaticOrKinematicObject() && b.isStaticOrKinematicObject())) return true;
+  return (listens(a) | listens(b)) & (respond ? kHookCollisionEnter : kHookTriggerEnter);
+}
+
+unsigned World::listens(const btCollisionObject& o) const {
+  const std::size_t s = std::size_t(o.getUserIndex2());
+  if (o.getUserIndex() == kColliderObject) return colliders_[s].listens;
+  unsigned hooks = 0;
+  for (const int c : bodies_[s].solids) hooks |= colliders_[std::size_t(c)].listens;
+  return hooks;
 }
 
 void World::reserve_contacts() {

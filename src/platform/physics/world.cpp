@@ -57,6 +57,12 @@ bool same(const Pose& a, const Pose& b) { return same(a.position, b.position, 1e
 
 int group_of(int layer) { return int(1u << (layer & 31)); }
 
+unsigned contact_hooks(const SceneObject& o) {
+  unsigned hooks = 0;
+  for (const auto& c : o.components()) hooks |= c->type().hooks;
+  return hooks & (kHookTriggerEnter | kHookCollisionEnter);
+}
+
 // Fields are plain members that nothing counts, so every sync compares them all.
 bool fields_changed(const ColliderRec& c) {
   return c.comp && c.in_world &&
@@ -134,7 +140,7 @@ World::World() {
 
 void World::create_world() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  dispatcher_ = make_dispatcher();
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<RoomySolver>();
   world_ = std::make_unique<StepWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
@@ -162,9 +168,11 @@ physics::Stats World::load() const {
       s.awake += b.rb->isActive();
     }
   const btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
-  for (int i = 0; i < pairs.size(); ++i)
-    s.tested_pairs += dispatcher_->needsCollision(static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject),
-                                                  static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject));
+  for (int i = 0; i < pairs.size(); ++i) {
+    const auto* a = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+    s.tested_pairs += dispatcher_->needsCollision(a, b) && pair_matters(*a, *b);
+  }
   for (int m = 0; m < dispatcher_->getNumManifolds(); ++m)
     s.contacts += dispatcher_->getManifoldByIndexInternal(m)->getNumContacts();
   return s;
@@ -666,7 +674,11 @@ void World::sync_collider(int i) {
   ColliderRec& c = colliders_[std::size_t(i)];
   if (!c.comp) return;
   BoxCollider& comp = *c.comp;
-  if (!same_structure_) c.owner = owner_body(comp.object(), c.active);
+  if (!same_structure_) {
+    c.owner = owner_body(comp.object(), c.active);
+    const SceneObject* body_object = c.owner >= 0 ? bodies_[std::size_t(c.owner)].object : nullptr;
+    c.listens = contact_hooks(comp.object()) | (body_object && body_object != &comp.object() ? contact_hooks(*body_object) : 0);
+  }
   const int owner = c.owner;
   if (!c.active || !comp.enabled()) {
     if (c.in_world) {

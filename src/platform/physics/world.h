@@ -59,6 +59,7 @@ struct ColliderRec {
   int watch = -1;                 // of its transform
   bool touched = false;           // listed for this sync
   bool on_body = false;           // on its body's own object: its place in the compound is fixed
+  unsigned listens = 0;           // contact hooks of the components its enters reach, at the last change of structure
   Vec3 local_position{0};         // its place in the compound, as last set
   Quat local_rotation{1, 0, 0, 0};
 };
@@ -221,6 +222,10 @@ class World : public Subsystem {
   void gather();
   void dispatch();
   int owner_body(const SceneObject& o, bool& active) const;
+  std::unique_ptr<btCollisionDispatcher> make_dispatcher();
+  static void near_pair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+  bool pair_matters(const btCollisionObject& a, const btCollisionObject& b) const;
+  unsigned listens(const btCollisionObject& o) const;
   void deliver(BoxCollider* self, Rigidbody* self_body, const Ref<BoxCollider>& other_ref, Rigidbody* other_body,
                bool trigger, Vec3 rel_velocity, std::span<const ContactPoint> points);
 

@@ -71,14 +71,18 @@ class Component {
   bool destroyed_ = false;
 };
 
-// Frame hooks T overrides: &T::hook names Component's own member unless T (or a base between)
+// Hooks T overrides: &T::hook names Component's own member unless T (or a base between)
 // overrides it.
 template <class T>
 constexpr unsigned hooks_of() {
   using Plain = void (Component::*)();
+  using OnTrigger = void (Component::*)(BoxCollider&);
+  using OnCollision = void (Component::*)(const Collision&);
   return (std::is_same_v<decltype(&T::on_update), Plain> ? 0u : kHookUpdate) |
          (std::is_same_v<decltype(&T::on_late_update), Plain> ? 0u : kHookLateUpdate) |
-         (std::is_same_v<decltype(&T::on_physics_step), Plain> ? 0u : kHookPhysicsStep);
+         (std::is_same_v<decltype(&T::on_physics_step), Plain> ? 0u : kHookPhysicsStep) |
+         (std::is_same_v<decltype(&T::on_trigger_enter), OnTrigger> ? 0u : kHookTriggerEnter) |
+         (std::is_same_v<decltype(&T::on_collision_enter), OnCollision> ? 0u : kHookCollisionEnter);
 }
 
 // The component as a T, or null. Whether a concrete type is a T never changes, so the answer is

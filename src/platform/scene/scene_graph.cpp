@@ -74,7 +74,7 @@ void Lifecycle::enable(Component& c) {
   c.live_ = true;
   Scene* scene = c.object_->scene_;
   // Only what has a per-frame hook is listed: the rest (most of a level) costs no re-sort.
-  if (c.type_->hooks) {
+  if (c.type_->hooks & kHookFrame) {
     c.live_index_ = int(scene->live_components_.size());
     scene->live_components_.push_back(&c);
     scene->live_order_dirty_ = true;
@@ -93,7 +93,7 @@ void Lifecycle::disable(Component& c) {
     ++scene->live_holes_;
   }
   c.live_index_ = -1;
-  if (scene && c.type_->hooks) scene->hook_lists_dirty_ = true;
+  if (scene && c.type_->hooks & kHookFrame) scene->hook_lists_dirty_ = true;
   contain(&c, "disable", [&] { c.on_disable(); });
 }
 

@@ -35,8 +35,12 @@ struct FieldInfo {
   bool required = false;                          // validator refuses a missing reference
 };
 
-// Frame hooks a type overrides; the frame loop walks only the components that have them.
-enum HookBits : unsigned { kHookUpdate = 1, kHookLateUpdate = 2, kHookPhysicsStep = 4, kHookAll = 7 };
+// Hooks a type overrides: the frame loop walks only the components that have a frame hook, and
+// physics skips the contacts of pairs nobody listens to (and nothing pushes).
+enum HookBits : unsigned {
+  kHookUpdate = 1, kHookLateUpdate = 2, kHookPhysicsStep = 4, kHookFrame = 7,
+  kHookTriggerEnter = 8, kHookCollisionEnter = 16, kHookAll = 31
+};
 
 struct TypeInfo {
   std::string name;
