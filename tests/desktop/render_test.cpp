@@ -66,6 +66,39 @@ TEST_F(DesktopRender, RedLitCubeAtTheCentreReadsRed) {
   EXPECT_LT(pixel(0.5f, 0.95f).r, 0.05f);
 }
 
+// Round and box shapes draw their near faces only where that hides nothing: a red shell around a
+// green cube must show red from outside (the shell's near side kept, not its far side), and from
+// inside or through the near plane its inside faces must still show.
+TEST_F(DesktopRender, ClosedShapesShowTheFacesTowardsTheEye) {
+  struct Case {
+    const char* what;
+    Primitive shape;
+    Vec3 scale;
+    float eye_z;  // looking along +z at the origin
+    bool core;    // a green cube inside
+  } cases[] = {
+      {"sphere from outside", Primitive::sphere, Vec3(2), -4, true},
+      {"capsule from outside", Primitive::capsule, Vec3(2), -4, true},
+      {"cube from outside", Primitive::cube, Vec3(2), -4, true},
+      {"mirrored cube", Primitive::cube, {-2, 2, 2}, -4, true},
+      {"eye inside", Primitive::cube, Vec3(20), -4, false},
+      {"near plane cuts the front", Primitive::cube, Vec3(2), -1.1f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine().reset();
+    scene_ = &engine().open_empty_scene();
+    camera({0, 0, c.eye_z}, {0, 0, 0});
+    MeshRenderer& shell = box({0, 0, 0}, c.scale, Color(1, 0, 0, 1));
+    shell.shape = c.shape;
+    shell.material().shader = "unlit";
+    if (c.core) box({0, 0, 0}, Vec3(0.5f), Color(0, 1, 0, 1)).material().shader = "unlit";
+    const Color px = pixel(0.5f, 0.5f);
+    EXPECT_GT(px.r, 0.9f);
+    EXPECT_LT(px.g, 0.1f);
+  }
+}
+
 TEST_F(DesktopRender, FogTintsTheFarPlaneTowardsTheFogColour) {
   camera({0, 0, 0}, {0, 0, 1}).far_clip = 500;
   sun();

@@ -68,6 +68,19 @@ bool outside_view(const Mat4& clip_from_model, Vec3 lo, Vec3 hi) {
   return true;
 }
 
+// Whether the faces of a closed mesh that look away from the eye are all hidden behind its near
+// ones, so a pass may skip them (half of a round shape's triangles, each set up and rasterised
+// on the CPU by a software renderer). Not when the eye, or the near plane `reach` around it, may
+// be inside the box (the far faces then show through), nor for a mirroring matrix (its faces'
+// turn on screen flips).
+bool faces_away_hidden(const Mat4& world, Vec3 lo, Vec3 hi, Vec3 eye, float reach) {
+  const glm::mat3 m(world);
+  if (glm::determinant(m) <= 0) return false;
+  const Vec3 local = glm::inverse(m) * (eye - Vec3(world[3]));
+  const Vec3 margin = reach / glm::max(Vec3(glm::length(m[0]), glm::length(m[1]), glm::length(m[2])), Vec3(1e-6f));
+  return glm::any(glm::lessThan(local, lo - margin)) || glm::any(glm::greaterThan(local, hi + margin));
+}
+
 Light* main_light() {
   if (Light* l = render_registry::shadow_light()) return l;
   for (Light* l : render_registry::lights())
@@ -86,6 +99,7 @@ GlRenderer::GlRenderer(int msaa, bool batching, bool smooth) : msaa_(msaa), batc
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glGenVertexArrays(1, &empty_vao_);
   glGenBuffers(1, &instance_vbo_);
+  glFrontFace(GL_CW);  // outward faces under the left-handed view and projections
 
   glGenVertexArrays(1, &particle_vao_);
   glGenBuffers(1, &particle_vbo_);
@@ -148,7 +162,7 @@ void GlRenderer::collect() {
     auto add = [&](Material* m, GlMesh& mesh, const Mat4& world) {
       if (!m) m = r->shared_material().get();
       const bool blended = shading_of(*m) == Shading::fade;
-      items_.push_back({m, &mesh, world, layer, r->cast_shadows, blended, 0});
+      items_.push_back({m, &mesh, world, layer, r->cast_shadows, blended, 0, false});
     };
     if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
       const Mesh& mesh = mr->resolved_mesh();
@@ -199,7 +213,10 @@ void GlRenderer::shadow_pass(const Camera& camera, const Light& light) {
   Vec4 c = view * Vec4(centre, 1);
   const Vec2 snapped = glm::floor(Vec2(c) / texel) * texel;
   view = glm::translate(Mat4(1), Vec3(snapped.x - c.x, snapped.y - c.y, 0)) * view;
-  light_view_proj_ = glm::orthoLH_NO(-radius, radius, -radius, radius, 1.0f, 120.0f) * view;
+  constexpr float near = 1.0f;
+  light_view_proj_ = glm::orthoLH_NO(-radius, radius, -radius, radius, near, 120.0f) * view;
+  const Vec3 eye = Vec3(glm::inverse(view)[3]);
+  const float reach = std::sqrt(near * near + 2 * radius * radius);  // to a corner of the near plane
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo);
   glViewport(0, 0, shadow_.width, shadow_.height);
@@ -215,11 +232,13 @@ void GlRenderer::shadow_pass(const Camera& camera, const Light& light) {
   auto& runs = shadow_runs_;
   runs.clear();
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    const DrawItem& it = items_[i];
+    DrawItem& it = items_[i];
     if (!it.shadows || it.blended || !camera.draws_layer(it.layer)) continue;
     if (outside_view(light_view_proj_ * it.world, it.mesh->lo, it.mesh->hi)) continue;
+    it.one_sided = it.mesh->closed && faces_away_hidden(it.world, it.mesh->lo, it.mesh->hi, eye, reach);
     // Matrices go up in the order of the runs, so one skipped between two of a mesh splits none.
-    if (!runs.empty() && batching_ && items_[runs.back().first].mesh == it.mesh)
+    if (!runs.empty() && batching_ && items_[runs.back().first].mesh == it.mesh &&
+        items_[runs.back().first].one_sided == it.one_sided)
       ++runs.back().second;
     else
       runs.push_back({i, 1});
@@ -230,11 +249,13 @@ void GlRenderer::shadow_pass(const Camera& camera, const Light& light) {
   std::size_t offset = 0;
   for (auto [first, count] : runs) {
     GlMesh& m = *items_[first].mesh;
+    cull_back_faces(items_[first].one_sided);
     bind_instances(m, offset);
     glDrawArraysInstanced(GL_TRIANGLES, 0, m.count, GLsizei(count));
     ++draw_calls_;
     offset += count;
   }
+  cull_back_faces(false);
   glDisable(GL_POLYGON_OFFSET_FILL);
   has_shadow_ = true;
 }
@@ -335,6 +356,13 @@ void GlRenderer::bind_instances(const GlMesh& mesh, std::size_t offset) {
                           reinterpret_cast<void*>((offset * 16 + std::size_t(col) * 4) * sizeof(float)));
 }
 
+void GlRenderer::cull_back_faces(bool on) {
+  if (on == culling_) return;
+  culling_ = on;
+  if (on) glEnable(GL_CULL_FACE);
+  else glDisable(GL_CULL_FACE);
+}
+
 void GlRenderer::draw_depth(const Mat4& view_proj) {
   // Depth first, then light: surfaces drawn over others (a figure over the ground, the far
   // faces of a box before its near ones) are lit only where they show. Lighting is most of the
@@ -346,7 +374,8 @@ void GlRenderer::draw_depth(const Mat4& view_proj) {
   for (std::size_t i = 0; i < visible_.size();) {
     std::size_t j = i + 1;
     if (batching_)
-      while (j < visible_.size() && visible_[j]->mesh == visible_[i]->mesh) ++j;
+      while (j < visible_.size() && visible_[j]->mesh == visible_[i]->mesh && visible_[j]->one_sided == visible_[i]->one_sided) ++j;
+    cull_back_faces(visible_[i]->one_sided);
     bind_instances(*visible_[i]->mesh, i);
     glDrawArraysInstanced(GL_TRIANGLES, 0, visible_[i]->mesh->count, GLsizei(j - i));
     ++draw_calls_;
@@ -364,10 +393,20 @@ void GlRenderer::draw_items(const Camera& camera, const Mat4& view_proj, bool bl
         !outside_view(view_proj * it.world, it.mesh->lo, it.mesh->hi))
       visible_.push_back(&it);
   if (visible_.empty()) return;
+  const Vec3 eye = camera.transform().position();
   if (blended_pass) {
-    const Vec3 eye = camera.transform().position();
-    for (DrawItem* it : visible_) it->distance = math::distance(eye, Vec3(it->world[3]));
+    // Both faces: the far side of a see-through shape shows through its near side.
+    for (DrawItem* it : visible_) {
+      it->distance = math::distance(eye, Vec3(it->world[3]));
+      it->one_sided = false;
+    }
     std::stable_sort(visible_.begin(), visible_.end(), [](const DrawItem* a, const DrawItem* b) { return a->distance > b->distance; });
+  } else {
+    const float t = std::tan(glm::radians(std::clamp(camera.fov, 1.0f, 179.0f)) * 0.5f);
+    const float aspect = float(std::max(1, screen::width())) / float(std::max(1, screen::height()));
+    const float reach = camera.near_clip * std::sqrt(1 + t * t * (1 + aspect * aspect));  // to a corner of the near plane
+    for (DrawItem* it : visible_)
+      it->one_sided = it->mesh->closed && faces_away_hidden(it->world, it->mesh->lo, it->mesh->hi, eye, reach);
   }
   instances_.clear();
   for (const DrawItem* it : visible_) instances_.push_back(it->world);
@@ -394,12 +433,16 @@ void GlRenderer::draw_items(const Camera& camera, const Mat4& view_proj, bool bl
   for (std::size_t i = 0; i < visible_.size();) {
     std::size_t j = i + 1;
     if (batching_)
-      while (j < visible_.size() && visible_[j]->material == visible_[i]->material && visible_[j]->mesh == visible_[i]->mesh) ++j;
+      while (j < visible_.size() && visible_[j]->material == visible_[i]->material && visible_[j]->mesh == visible_[i]->mesh &&
+             visible_[j]->one_sided == visible_[i]->one_sided)
+        ++j;
+    cull_back_faces(visible_[i]->one_sided);
     GlProgram& p = visible_[i]->material->main_texture() ? textured : plain;
     if (&p != bound) glUseProgram((bound = &p)->id);
     draw_batch(p, visible_.data() + i, j - i, i);
     i = j;
   }
+  cull_back_faces(false);
   if (blended_pass) glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 }
@@ -439,7 +482,7 @@ void GlRenderer::draw_camera(Camera& camera, int width, int height) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
-  glDisable(GL_CULL_FACE);
+  cull_back_faces(false);
   const Mat4 view_proj = camera.projection(float(width) / float(height)) * camera.view();
   clear(camera);
   draw_items(camera, view_proj, false);

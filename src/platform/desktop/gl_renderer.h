@@ -54,6 +54,7 @@ class GlRenderer {
     GLuint vbo = 0;
     GLsizei count = 0;
     Vec3 lo{0}, hi{0};                // the positions' bounds
+    bool closed = false;              // Mesh::closed
     std::weak_ptr<const Mesh> owner;  // authored meshes: dropped once the asset is gone
   };
   struct GlTexture {
@@ -69,6 +70,7 @@ class GlRenderer {
     bool shadows;
     bool blended;
     float distance;         // from the camera, for blended items
+    bool one_sided;         // this pass draws its near faces only (see faces_away_hidden)
   };
   struct ParticleVertex {
     Vec3 center;
@@ -91,6 +93,7 @@ class GlRenderer {
   void clear(const Camera& camera);
   void draw_sky(const Camera& camera, const Mat4& view_proj);
   void bind_instances(const GlMesh& mesh, std::size_t offset);  // its matrices from `offset` on
+  void cull_back_faces(bool on);                                  // skips redundant state changes
   void draw_depth(const Mat4& view_proj);                         // the visible opaque items
   void draw_items(const Camera& camera, const Mat4& view_proj, bool blended_pass);
   void draw_batch(GlProgram& p, const DrawItem* const* items, std::size_t count, std::size_t offset);
@@ -139,6 +142,7 @@ class GlRenderer {
   std::vector<draw2d::Vertex> ui_vertices_;
   std::vector<SkinnedRenderer::Part> parts_;
   int draw_calls_ = 0;
+  bool culling_ = false;
   PassClock clock_;
 };
 

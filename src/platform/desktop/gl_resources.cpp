@@ -132,6 +132,7 @@ GlRenderer::GlMesh& GlRenderer::mesh_for(const Mesh& mesh, const std::shared_ptr
   }
   glBindVertexArray(0);
   m.count = GLsizei(mesh.positions.size());
+  m.closed = mesh.closed;
   if (!mesh.positions.empty()) m.lo = m.hi = mesh.positions.front();
   for (const Vec3& p : mesh.positions) {
     m.lo = glm::min(m.lo, p);

@@ -184,6 +184,8 @@ const Mesh& primitive_mesh(Primitive shape) {
     all[int(Primitive::quad)] = make_plane(0.5f, 1, false);
     all[int(Primitive::mesh)] = make_cube();  // placeholder for a missing authored mesh
     all[int(Primitive::mesh)].placeholder = true;
+    for (Primitive p : {Primitive::cube, Primitive::sphere, Primitive::capsule, Primitive::cylinder, Primitive::mesh})
+      all[int(p)].closed = true;
     for (Mesh& m : all) m.finish();
     return all;
   }();

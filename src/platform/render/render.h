@@ -61,6 +61,7 @@ struct Mesh : Asset {
   Vec3 bounds_min{0};
   Vec3 bounds_max{0};
   bool placeholder = false;
+  bool closed = false;  // a convex solid wound outward: from outside, only its near faces show
 
   static std::shared_ptr<Mesh> from_json(const std::string& bytes, std::string& error);  // null on error
   void add_triangle(Vec3 a, Vec3 b, Vec3 c, Vec2 ua = {0, 0}, Vec2 ub = {1, 0}, Vec2 uc = {0, 1});
