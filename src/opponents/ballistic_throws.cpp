@@ -151,7 +151,7 @@ void ThrowAtTarget::on_trigger_enter(BoxCollider& other) {
   once = false;
   GameManager& gm = *GameManager::Instance();
   const float left = LowerPlayerHealth(*this, gm.otherLevelPlayerChances);
-  log_info("ThrowAtTarget: " + object().name() + " hit the player, health " + std::to_string(left));
+  log_infof("ThrowAtTarget: %s hit the player, health %f", object().name().c_str(), double(left));
   OpponentController* thrower = opponent ? opponent->object().get_component<OpponentController>() : nullptr;
   Animator* a = opponent ? opponent->object().get_component<Animator>() : nullptr;
   if (left > 0) {

@@ -69,7 +69,9 @@ void Fire(Component& self, float shake) {
   options.mode = ShakeMode::full;
   Tween::shake_position(camera_rig(), 2, shake, options);
   if (self.transform().child_count() > 0) self.transform().child(0).object().set_active(true);
-  log_info("explosive: " + self.object().path() + " went off");
+  char where[160];
+  const std::string_view path = self.object().path(where);
+  log_infof("explosive: %.*s went off", int(path.size()), path.data());
 }
 
 }  // namespace
@@ -108,14 +110,8 @@ void KnockDown(OpponentController& o, SceneObject& collider, float force) {
   SceneObject& self = o.object();
   self.set_layer(layers::kDefault);
   collider.set_layer(layers::kDefault);
-  // A grey copy: the figure's material is shared with every other figure of its kind.
-  if (SkinnedRenderer* body = self.get_component_in_children<SkinnedRenderer>(true)) {
-    if (const auto& mat = body->shared_material()) {
-      auto grey = std::make_shared<Material>(*mat);
-      grey->set_color(Color(0.5f, 0.5f, 0.5f, 1));
-      body->set_material(grey);
-    }
-  }
+  if (SkinnedRenderer* body = self.get_component_in_children<SkinnedRenderer>(true))
+    if (const auto& mat = body->shared_material()) body->set_material(o.BlastGrey(mat));
   SoundManager::Play(&SoundManager::hit);
   for (std::size_t i = 0; i < o.activeRagdollObjects.size(); ++i) {
     Rigidbody* bone = o.activeRagdollObjects[i].get();

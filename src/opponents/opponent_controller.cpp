@@ -123,6 +123,20 @@ void OpponentController::on_start() {
     fadeReady_->set_color(Color(0.5f, 0.5f, 0.5f, 1));
     fadeReady_->set_main_texture(nullptr);  // the slot, filled with the body's texture at the kill
   }
+  if (SkinnedRenderer* body = object().get_component_in_children<SkinnedRenderer>(true))
+    if (const auto& mat = body->shared_material()) {
+      greyReady_ = std::make_shared<Material>(*mat);
+      greyReady_->set_color(Color(0.5f, 0.5f, 0.5f, 1));
+      greySource_ = mat;
+      greySourceVersion_ = mat->version();
+    }
+}
+
+std::shared_ptr<Material> OpponentController::BlastGrey(const std::shared_ptr<Material>& body) {
+  if (greyReady_ && greySource_.lock() == body && body->version() == greySourceVersion_) return std::move(greyReady_);
+  auto grey = std::make_shared<Material>(*body);
+  grey->set_color(Color(0.5f, 0.5f, 0.5f, 1));
+  return grey;
 }
 
 void OpponentController::SetOpponentValues() {
@@ -189,7 +203,7 @@ void OpponentController::DamagePlayer() {
   UiManager& ui = *UiManager::Instance();
   Image& filler = *ui.playerFiller;
   const float left = LowerPlayerHealth(*this, gm.otherLevelPlayerChances);
-  log_info("OpponentController: " + object().name() + " struck the player, health " + std::to_string(left));
+  log_infof("OpponentController: %s struck the player, health %f", object().name().c_str(), double(left));
   if (left > 0.02f) {
     Tween::shake_position(camera_rig(), 0.5f, 0.05f);
     return;

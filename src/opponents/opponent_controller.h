@@ -69,9 +69,15 @@ class OpponentController : public Component {
   void RestoreRagdoll();
 
   std::shared_ptr<Material> fadeMaterial;  // the death fade's own copy
+  // The grey a blast leaves on the body, whose material is shared with every figure of its kind:
+  // made at the start, so a blast copies nothing unless the body was dressed otherwise since.
+  std::shared_ptr<Material> BlastGrey(const std::shared_ptr<Material>& body);
 
  private:
   std::shared_ptr<Material> fadeReady_;  // that copy, made at the start so a kill copies nothing
+  std::shared_ptr<Material> greyReady_;
+  std::weak_ptr<const Material> greySource_;
+  std::uint32_t greySourceVersion_ = 0;
   struct BonePose {
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};

@@ -76,8 +76,8 @@ void HammerController::InitiateMovement() { TakeOff(holder.get()); }
 
 void HammerController::SetPullBack() {
   if (!move) return;
-  log_info("HammerController: turning back " + std::to_string(math::distance(transform().position(), weaponPosition->position())) +
-           " from the hand");
+  log_infof("HammerController: turning back %f from the hand",
+            double(math::distance(transform().position(), weaponPosition->position())));
   TurnBack();
 }
 

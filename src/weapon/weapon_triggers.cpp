@@ -48,7 +48,7 @@ Routine ThrowWeaponController::TriggerRoutine(Ref<BoxCollider> other) {
     if (shatter && held) {
       // An opponent's held object, knocked out of the air: the thrower turns to the weapon and,
       // once it has seen where it came from, walks at the player.
-      log_info("weapon: knocked " + held->object().name() + " out of the air");
+      log_infof("weapon: knocked %s out of the air", held->object().name().c_str());
       held->canThrow = false;
       held->set_enabled(false);
       shatter->set_enabled(true);

@@ -81,7 +81,7 @@ void MoveObject::on_trigger_enter(BoxCollider& other) {
   if (Transform* parent = other.transform().parent())
     if (auto* shatter = parent->object().get_component<ExplodeObject>()) shatter->set_enabled(true);
   SoundManager::Play(&SoundManager::glassBreak);
-  log_info("MoveObject: obstacle " + std::to_string(score) + " smashed");
+  log_infof("MoveObject: obstacle %d smashed", score);
   if (score >= kObstacles) {
     Finish(other);
     return;

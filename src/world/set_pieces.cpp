@@ -46,7 +46,9 @@ void DestroyTriggerScript::on_trigger_enter(BoxCollider& other) {
   if (other.object().layer() != layers::kWeapon || !object().active_self()) return;
   object().set_active(false);
   SoundManager::Play(&SoundManager::doorBreak);
-  log_info("DestroyTriggerScript: " + object().path() + " broken");
+  char where[160];
+  const std::string_view path = object().path(where);
+  log_infof("DestroyTriggerScript: %.*s broken", int(path.size()), path.data());
   if (!cratesParent) return;
   Transform& crates = cratesParent->transform();
   for (std::size_t i = 0; i < crates.child_count(); ++i) {

@@ -195,6 +195,23 @@ TEST_F(SceneTest, FindingByTypeTagAndTree) {
   EXPECT_EQ(scene().find_first_of<Recorder>(), &r);  // disabled components are still found
 }
 
+// The path written into a caller's buffer is the same as the string, and cut short, never
+// overrun, when the buffer is smaller.
+TEST_F(SceneTest, PathIntoABufferMatchesThePathOrIsCutShort) {
+  engine().open_empty_scene();
+  SceneObject& leaf = scene().create_object("Leaf", &scene().create_object("Mid", &scene().create_object("Root")));
+  struct Case {
+    std::size_t room;
+    std::string_view want;
+  } cases[] = {{64, "Root/Mid/Leaf"}, {13, "Root/Mid/Leaf"}, {9, "Root/Mid/"}, {4, "Root"}, {0, ""}};
+  for (const Case& c : cases) {
+    std::string buffer(c.room + 1, '#');
+    EXPECT_EQ(leaf.path(std::span<char>(buffer.data(), c.room)), c.want) << c.room;
+    EXPECT_EQ(buffer.back(), '#') << c.room;
+  }
+  EXPECT_EQ(leaf.path(), "Root/Mid/Leaf");
+}
+
 // The first match is depth first, and an inactive object hides its whole subtree, however deep.
 TEST_F(SceneTest, FirstInChildrenSkipsInactiveSubtreesAtAnyDepth) {
   engine().open_empty_scene();

@@ -34,6 +34,17 @@ std::string SceneObject::path() const {
   return parent_ ? parent_->path() + "/" + name_ : name_;
 }
 
+std::string_view SceneObject::path(std::span<char> buffer) const {
+  std::size_t used = 0;
+  if (parent_) {
+    used = parent_->path(buffer).size();
+    if (used < buffer.size()) buffer[used++] = '/';
+  }
+  const std::size_t n = std::min(name_.size(), buffer.size() - used);
+  std::copy_n(name_.data(), n, buffer.data() + used);
+  return {buffer.data(), used + n};
+}
+
 bool SceneObject::active_in_hierarchy() const {
   for (const SceneObject* o = this; o; o = o->parent_)
     if (!o->active_ || o->destroyed_) return false;

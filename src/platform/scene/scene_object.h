@@ -5,7 +5,9 @@
 //        Objects outside any scene (templates) never run hooks. Raw pointers to objects are valid
 //        only within the current call; keep an ObjectRef across frames.
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -36,6 +38,9 @@ class SceneObject {
     generation::structure_changed();
   }
   std::string path() const;                       // "Root/Child/Name"
+  // The same path written into the caller's buffer (cut short if it does not fit), for log lines
+  // in play that must not allocate.
+  std::string_view path(std::span<char> buffer) const;
 
   bool active_self() const { return active_; }
   bool active_in_hierarchy() const;              // it and every ancestor active
