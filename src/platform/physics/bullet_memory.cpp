@@ -3,8 +3,9 @@
 // and part). Those blocks come from free lists of a few sizes kept for the process: a block freed
 // is at hand for the next of its size, so a steady frame takes nothing from the heap. The lists
 // grow from the heap through operator new, never shrink, and never hand memory back. Once a scene
-// is built, each size gets as many blocks spare as it has in use (a chunk at least): figures and
-// pieces that first join the world in play take from those.
+// is built, each size gets twice as many blocks spare as it has in use (four chunks at least): figures
+// and pieces that first join the world in play, and a barrier that breaks into a heap of boards,
+// take from those.
 #include "platform/physics/bullet_memory.h"
 
 #include <LinearMath/btAlignedAllocator.h>
@@ -29,11 +30,16 @@
 namespace tb::physics_detail {
 namespace {
 
-// Block sizes include the 16-byte alignment and back pointer Bullet adds to each request.
-constexpr std::size_t kSizes[] = {32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048, 3072, 4096};
+// Block sizes include the 16-byte alignment and back pointer Bullet adds to each request: an
+// array that doubles to a power of two asks for that and 23 bytes, hence the larger classes.
+constexpr std::size_t kSizes[] = {32,   48,   64,   96,   128,  192,  256,  384,  512,  768,
+                                  1024, 1536, 2048, 3072, 4128, 8224, 16416, 32800};
 constexpr int kClasses = int(std::size(kSizes));
 constexpr int kLarge = -1;  // a block of its own, larger than any class
 constexpr std::size_t kChunkBytes = 32 * 1024;
+// Two blocks a chunk at least: the larger classes are arrays that grew, and may grow again.
+constexpr std::size_t chunk_bytes(int c) { return std::max(kChunkBytes, 2 * kSizes[c]); }
+constexpr std::size_t blocks_per_chunk(int c) { return chunk_bytes(c) / kSizes[c]; }
 
 struct Chunk {
   char* begin;
@@ -58,7 +64,7 @@ class Pool {
   void keep_spare() {
     std::lock_guard<std::mutex> hold(lock_);
     for (int c = 0; c < kClasses; ++c)
-      while (free_count_[c] < std::max(kChunkBytes / kSizes[c], made_[c] - free_count_[c])) grow(c);
+      while (free_count_[c] < std::max(4 * blocks_per_chunk(c), 2 * (made_[c] - free_count_[c]))) grow(c);
   }
 
   // False for a block the pool did not hand out (one Bullet took before the pool was installed).
@@ -95,10 +101,10 @@ class Pool {
   }
 
   void grow(int c) {
-    char* mem = static_cast<char*>(add_chunk(kChunkBytes, c));
+    char* mem = static_cast<char*>(add_chunk(chunk_bytes(c), c));
     const std::size_t size = kSizes[c];
-    for (std::size_t at = kChunkBytes / size * size; at >= size; at -= size) push(c, mem + at - size);
-    made_[c] += kChunkBytes / size;
+    for (std::size_t at = blocks_per_chunk(c) * size; at >= size; at -= size) push(c, mem + at - size);
+    made_[c] += blocks_per_chunk(c);
   }
 
   // A free block holds the next; the rest of it is out of bounds to a sanitized build.

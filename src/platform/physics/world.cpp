@@ -2,6 +2,7 @@
 
 #include "platform/physics/bullet_memory.h"
 #include "platform/scene/generation_internal.h"
+#include "platform/scene/handle.h"
 
 #include <algorithm>
 #include <cassert>
@@ -1136,6 +1137,7 @@ void World::physics_step(float dt) {
   if (spare_due_ && records_ == spare_records_) {
     spare_due_ = false;
     keep_spare_bullet_blocks();
+    keep_spare_handles();  // and the pieces and effects that join in play find object handles
   }
   spare_records_ = records_;
 }

@@ -35,11 +35,18 @@ Handle acquire_handle() {
     slot = t.free.back();
     t.free.pop_back();
   } else {
-    if (t.used % kChunk == 0) t.chunks.push_back(std::make_unique<Slot[]>(kChunk));
+    if (t.used == t.chunks.size() * kChunk) t.chunks.push_back(std::make_unique<Slot[]>(kChunk));
     slot = &t.chunks[t.used / kChunk][t.used % kChunk];
     ++t.used;
   }
   return Handle{slot, slot->generation};
+}
+
+void keep_spare_handles() {
+  SlotTable& t = table();
+  while (t.chunks.size() * kChunk < std::size_t(t.used) + kChunk) t.chunks.push_back(std::make_unique<Slot[]>(kChunk));
+  t.chunks.reserve(t.chunks.size() + 1);
+  t.free.reserve(t.chunks.size() * kChunk);
 }
 
 void release_handle(Handle& handle) {

@@ -31,6 +31,7 @@ struct Handle {
 
 Handle acquire_handle();             // claim a slot for a new object
 void release_handle(Handle& handle);  // the object is gone: every reference to it turns empty
+void keep_spare_handles();            // a chunk of slots spare, made now rather than in play
 
 // Raised when code dereferences an empty reference or asks for something that is not there.
 class ReferenceFault : public std::runtime_error {

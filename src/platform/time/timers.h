@@ -19,6 +19,7 @@ class Component;
 
 class Timers {
  public:
+  Timers() { entries_.reserve(128); }  // a burst in play (a barrier's crates each start one) finds room
   bool invoke(Component& owner, std::string_view method, float delay);  // false when unknown
   bool invoke_repeating(Component& owner, std::string_view method, float delay, float interval);
   void cancel(const Component& owner, std::string_view method = {});    // empty name: all of them

@@ -15,6 +15,12 @@ struct Registered {
 };
 
 struct LayoutState {
+  // Room for the busiest screen at once: a panel that shows in play must not grow the lists.
+  LayoutState() {
+    canvases.reserve(64);
+    maps.reserve(64);
+    items.reserve(1024);
+  }
   std::vector<Registered> canvases;
   unsigned long long next_sequence = 0;
   WorldToScreen world_to_screen;
