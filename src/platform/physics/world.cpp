@@ -161,6 +161,14 @@ void StepWorld::predictUnconstraintMotion(btScalar dt) {
   }
 }
 
+// Only dynamic bodies move inside the step; awake triggers and kinematic bodies would have their
+// unchanged bounds redone at every step.
+void StepWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i)
+    if (btCollisionObject* o = m_collisionObjects[i]; o->isActive() && !o->isStaticOrKinematicObject())
+      updateSingleAabb(o);
+}
+
 physics::Stats World::load() const {
   physics::Stats s = stats;
   for (const BodyRec& b : bodies_)

@@ -26,10 +26,13 @@ btTransform bt_transform(Vec3 p, Quat q);
 
 // Bullet's world, less the work it spends on sleeping bodies: their velocities are zero and their
 // transforms already integrated, yet every step would damp and predict each of them again (a late
-// level keeps two hundred settled pieces and ragdolls).
+// level keeps two hundred settled pieces and ragdolls). Nor does it redo the bounds of what the
+// sync places: statics, triggers and kinematic bodies get theirs when they move.
 class StepWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void updateAabbs() override;
 
  protected:
   void predictUnconstraintMotion(btScalar dt) override;
