@@ -1,5 +1,7 @@
 // Deep copies of object trees and instantiate.
-#include <unordered_map>
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/content/internal.h"
 #include "platform/log/log.h"
@@ -10,17 +12,28 @@
 namespace tb {
 
 namespace {
+// Sources and their copies, sorted once the tree is copied: a lookup costs a binary search and
+// the copy no allocation an entry.
 class CopyMap final : public RefRemapper {
  public:
-  std::unordered_map<const SceneObject*, SceneObject*> objects;
-  std::unordered_map<const Component*, Component*> components;
-  SceneObject* map(SceneObject* original) const override {
-    auto it = objects.find(original);
-    return it == objects.end() ? original : it->second;
+  std::vector<std::pair<const SceneObject*, SceneObject*>> objects;
+  std::vector<std::pair<const Component*, Component*>> components;
+  void sort() {
+    std::sort(objects.begin(), objects.end(), by_source<SceneObject>);
+    std::sort(components.begin(), components.end(), by_source<Component>);
   }
-  Component* map(Component* original) const override {
-    auto it = components.find(original);
-    return it == components.end() ? original : it->second;
+  SceneObject* map(SceneObject* original) const override { return find(objects, original); }
+  Component* map(Component* original) const override { return find(components, original); }
+
+ private:
+  template <class T>
+  static bool by_source(const std::pair<const T*, T*>& a, const std::pair<const T*, T*>& b) {
+    return std::less<const T*>()(a.first, b.first);
+  }
+  template <class T>
+  static T* find(const std::vector<std::pair<const T*, T*>>& list, T* original) {
+    auto it = std::lower_bound(list.begin(), list.end(), std::pair<const T*, T*>(original, nullptr), by_source<T>);
+    return it != list.end() && it->first == original ? it->second : original;
   }
 };
 }  // namespace
@@ -40,8 +53,8 @@ struct TreeCopier {
     t.set_local_position(src.transform().local_position());
     t.set_local_rotation(src.transform().local_rotation());
     t.set_local_scale(src.transform().local_scale());
-    map.objects[&src] = dst.get();
-    map.components[&src.transform()] = &t;
+    map.objects.push_back({&src, dst.get()});
+    map.components.push_back({&src.transform(), &t});
     if (sources) sources->push_back({&src.transform(), &t});
     for (const auto& c : src.components_) {
       if (c.get() == static_cast<Component*>(src.transform_) || c->is_destroyed()) continue;
@@ -52,7 +65,7 @@ struct TreeCopier {
         continue;
       }
       Component& made = dst->attach(type.copy(*c), type);
-      map.components[c.get()] = &made;
+      map.components.push_back({c.get(), &made});
       copies.push_back(&made);
       if (sources) sources->push_back({c.get(), &made});
     }
@@ -64,6 +77,7 @@ struct TreeCopier {
   }
 
   void remap() {
+    map.sort();
     for (Component* c : copies)
       for (const FieldInfo& f : c->type().fields)
         if (f.type->remap) f.type->remap(f.address(*c), map);

@@ -20,7 +20,9 @@ unsigned long long next_sequence() {
 SceneObject::SceneObject(std::string name) : name_(std::move(name)), handle_(acquire_handle()) {
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
-  attach(std::move(t), types::implicit(typeid(Transform), "Transform", hooks_of<Transform>()));  // no hooks: never listed
+  // Looked up once: Transform is never declared, so its implicit type stays the one.
+  static const TypeInfo& transform_type = types::implicit(typeid(Transform), "Transform", hooks_of<Transform>());
+  attach(std::move(t), transform_type);  // no hooks: never listed
 }
 
 SceneObject::~SceneObject() {
