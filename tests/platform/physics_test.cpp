@@ -553,6 +553,37 @@ TEST_F(PhysicsTest, QueriesSeeEveryMoveSinceTheLastOne) {
   }
 }
 
+// A box's new centre or size, written while nothing else changes, is taken up by the next step; a
+// body's own box too.
+TEST_F(PhysicsTest, ABoxsNewCentreOrSizeTakesEffectAtTheNextStep) {
+  struct Case {
+    const char* what;
+    Kind body;
+    Vec3 center, size;
+    float distance;  // from z = 0 along +z, after the step
+  };
+  const Case cases[] = {
+      {"grown", Kind::none, {0, 0, 0}, {1, 1, 3}, 3.5f},
+      {"moved off its object", Kind::none, {0, 0, -1}, {1, 1, 1}, 3.5f},
+      {"on a kinematic body, both", Kind::kinematic, {0, 0, 1}, {1, 1, 2}, 5.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject& box = make("Box", {{0, 0, 5}, {1, 1, 1}, c.body});
+    headless::step(2);
+    RaycastHit hit;
+    ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, kAllLayers, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    auto& collider = *box.get_component<BoxCollider>();
+    collider.center = c.center;
+    collider.size = c.size;
+    headless::step();
+    ASSERT_TRUE(physics::raycast({0, 0, 0}, {0, 0, 1}, 20, kAllLayers, hit));
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    destroy_now(box);
+  }
+}
+
 // A falling body carries its boxes: a ray finds its trigger where the step left it, or where code
 // then put it.
 TEST_F(PhysicsTest, QueriesFindAFallingBodysBoxesWhereTheyStand) {

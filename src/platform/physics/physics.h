@@ -83,6 +83,8 @@ class Rigidbody : public Component {
 // A box; enabled flag of the component turns it on and off.
 class BoxCollider : public Component {
  public:
+  // The world tells a change of these by comparing center to is_trigger as one block of bytes:
+  // keep them together, in this order.
   Vec3 center{0};      // in the object's local space
   Vec3 size{1};        // edge lengths before the object's scale
   bool is_trigger = false;

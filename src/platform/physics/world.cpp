@@ -64,10 +64,22 @@ unsigned contact_hooks(const SceneObject& o) {
   return hooks & (kHookTriggerEnter | kHookCollisionEnter);
 }
 
-// Fields are plain members that nothing counts, so every sync compares them all.
+// A box's simulated fields as one block of bytes, as the body's are below.
+constexpr std::size_t kBoxFieldBytes = 2 * sizeof(Vec3) + sizeof(bool);
+static_assert(kBoxFieldBytes <= sizeof(ColliderRec::field_bytes));
+
+std::span<const std::byte, kBoxFieldBytes> box_fields(const BoxCollider& c) {
+  const auto* first = reinterpret_cast<const std::byte*>(&c.center);
+  assert(first + kBoxFieldBytes == reinterpret_cast<const std::byte*>(&c.is_trigger + 1));  // a field added?
+  return std::span<const std::byte, kBoxFieldBytes>(first, kBoxFieldBytes);
+}
+
+// Fields are plain members that nothing counts, so every sync compares them all: their bytes as
+// copied when last applied, and only when those differ the values (a zero may change sign).
 bool fields_changed(const ColliderRec& c) {
-  return c.comp && c.in_world &&
-         (c.comp->is_trigger != c.trigger || c.comp->center != c.center || c.comp->size != c.size);
+  if (!c.comp || !c.in_world) return false;
+  if (std::memcmp(box_fields(*c.comp).data(), c.field_bytes.data(), kBoxFieldBytes) == 0) return c.nan_fields;
+  return c.comp->is_trigger != c.trigger || c.comp->center != c.center || c.comp->size != c.size;
 }
 
 // A step visits every body, and nearly all are as they were: one compare of the simulated fields'
@@ -708,6 +720,8 @@ void World::sync_collider(int i) {
   c.trigger = comp.is_trigger;
   c.center = comp.center;
   c.size = comp.size;
+  std::memcpy(c.field_bytes.data(), box_fields(comp).data(), kBoxFieldBytes);
+  c.nan_fields = glm::any(glm::isnan(c.center)) || glm::any(glm::isnan(c.size));
   c.scale = c.pose.scale;
   c.layer = layer;
   const Vec3 half = glm::max(glm::abs(c.size * c.scale) * 0.5f, Vec3(kMinHalfExtent));

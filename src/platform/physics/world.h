@@ -50,6 +50,8 @@ struct ColliderRec {
   bool trigger = false;           // as simulated
   int layer = 0;
   Vec3 center{0}, size{1}, scale{1};
+  std::array<std::byte, 25> field_bytes{};  // the component's field bytes as applied (box_fields)
+  bool nan_fields = false;        // a NaN among them: compared as values they never stand as applied
   std::unique_ptr<btBoxShape> box;
   std::unique_ptr<btCollisionObject> own;  // statics and triggers
   bool own_in_world = false;
