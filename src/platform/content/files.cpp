@@ -102,9 +102,15 @@ std::optional<std::string> read_content_file(const std::string& relative, std::s
     error = "cannot open '" + relative + "'";
     return std::nullopt;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
+  // Read at the size stat gave, in one call; a file that changed since is read as it is now.
+  std::string bytes(std::size_t(st.st_size), '\0');
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  bytes.resize(std::size_t(in.gcount()));
+  if (in && in.peek() != std::ifstream::traits_type::eof()) {
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    bytes += rest.str();
+  }
   if (bytes.size() > kMaxFileBytes) {
     error = "'" + relative + "' is too large";
     return std::nullopt;
