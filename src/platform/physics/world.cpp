@@ -173,6 +173,19 @@ void StepWorld::predictUnconstraintMotion(btScalar dt) {
   }
 }
 
+// Only bodies with continuous detection look ahead for contacts; Bullet would predict the motion of
+// every other awake body too, only to find it has no threshold.
+void StepWorld::createPredictiveContacts(btScalar dt) {
+  releasePredictiveContacts();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getCcdSquareMotionThreshold() != 0 && body->isActive() && !body->isStaticOrKinematicObject())
+      createPredictiveContactsInternal(&m_nonStaticRigidBodies[i], 1, dt);
+    else
+      body->setHitFraction(1);
+  }
+}
+
 // Only dynamic bodies move inside the step; awake triggers and kinematic bodies would have their
 // unchanged bounds redone at every step.
 void StepWorld::updateAabbs() {

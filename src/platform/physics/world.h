@@ -36,6 +36,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
 
  protected:
   void predictUnconstraintMotion(btScalar dt) override;
+  void createPredictiveContacts(btScalar dt) override;
 };
 
 // userIndex of a Bullet object says which record it belongs to.
