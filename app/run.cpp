@@ -157,7 +157,9 @@ int run_windowed(const Options& o, bot::Autoplay* player) {
     if (player) player->after_frame(dt);
     host->render_frame();
     const bool moment = o.shot_on.empty() ? player && player->outcome_counted() : shot_at >= 0 && f >= shot_at;
-    if (shooting && !shot && moment) {
+    // The last frame is read before it is shown: after the swap the window's buffer is undefined.
+    const bool last = f == frames || (player && player->done());
+    if (shooting && !shot && (moment || last)) {
       if (!host->screenshot(o.screenshot)) {
         log_error("cannot write the screenshot " + o.screenshot);
         return 1;

@@ -145,7 +145,7 @@ void BM_WindowedSoftwarePasses(benchmark::State& state) {
   }
   constexpr long long kShort = 480, kLong = 840;
   static const char* passes[] = {"game", "collect", "shadow", "sky", "opaque", "blended", "particles",
-                                 "dof",  "blur",    "final",  "ui",  "show",   "swap"};
+                                 "dof",  "blur",    "final",  "ui",  "swap"};
   for (auto _ : state) {
     const Run a = play(kShort, true), b = play(kLong, true);
     if (!a.ok || !b.ok || a.passes.empty() || b.passes.empty()) {

@@ -16,9 +16,9 @@
 // - The first window fits the usable area of the display it opens on, keeping its shape.
 // - With vsync off or refused by the driver, present() holds the frame rate at max_fps.
 // - render_frame draws through every enabled camera by depth, then the draw list on top, into
-//   an off-screen frame that present() shows (on a software renderer without multisampling, the
-//   3D view's edges smoothed on the way); screenshot() and read_pixels() read that frame,
-//   so they work before or after present().
+//   the window's back buffer (on a software renderer without multisampling, the 3D view's edges
+//   smoothed on the way) that present() shows; screenshot() and read_pixels() read that frame,
+//   so they work between render_frame and present() only.
 // - Compiled for the browser, the window is the page's canvas with a WebGL 2 context (the same
 //   shaders as OpenGL ES 3.0) and present() waits for the page's next animation frame.
 #include <memory>

@@ -121,20 +121,13 @@ void GlRenderer::draw_list(const draw2d::DrawList& list, int width, int height) 
   glDisable(GL_BLEND);
 }
 
-void GlRenderer::show(int width, int height) {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  clock_.lap(Pass::show);
-}
-
 bool GlRenderer::read_frame(std::vector<unsigned char>& rgba, int& width, int& height) {
-  if (!frame_.fbo) return false;
-  width = frame_.width;
-  height = frame_.height;
+  if (frame_width_ == 0) return false;
+  width = frame_width_;
+  height = frame_height_;
   rgba.resize(std::size_t(width) * std::size_t(height) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -26,7 +26,7 @@ void PassClock::lap(Pass pass) {
 
 std::string PassClock::report() const {
   static const char* names[int(Pass::count)] = {"game", "collect", "shadow", "sky",  "opaque", "blended", "particles",
-                                                "dof",  "blur",    "final",  "ui",   "show",   "swap"};
+                                                "dof",  "blur",    "final",  "ui",   "swap"};
   std::string out = "passes: frames=" + std::to_string(frames_);
   char buf[64];
   for (int i = 0; i < int(Pass::count); ++i) {

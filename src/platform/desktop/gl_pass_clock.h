@@ -6,7 +6,7 @@
 
 namespace tb {
 
-enum class Pass { game, collect, shadow, sky, opaque, blended, particles, dof, blur, final, ui, show, swap, count };
+enum class Pass { game, collect, shadow, sky, opaque, blended, particles, dof, blur, final, ui, swap, count };
 
 class PassClock {
  public:

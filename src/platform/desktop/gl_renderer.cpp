@@ -146,7 +146,7 @@ GlRenderer::~GlRenderer() {
   for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
   for (auto& [key, t] : cubes_) glDeleteTextures(1, &t.id);
   resolved_[1].depth = 0;
-  for (GlTarget* t : {&shadow_, &view_, &resolved_[0], &resolved_[1], &scratch_[0], &scratch_[1], &frame_}) t->release();
+  for (GlTarget* t : {&shadow_, &view_, &resolved_[0], &resolved_[1], &scratch_[0], &scratch_[1]}) t->release();
   glDeleteTextures(1, &white_);
   glDeleteVertexArrays(1, &empty_vao_);
   glDeleteVertexArrays(1, &particle_vao_);
@@ -546,8 +546,12 @@ void GlRenderer::render(int width, int height, const draw2d::DrawList& overlay_l
   }
   if (unresolved) resolve();
 
-  glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+  // Straight into the window: a copy of the whole frame more costs a software renderer about as
+  // much as the interface does.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
+  frame_width_ = width;
+  frame_height_ = height;
   glDisable(GL_DEPTH_TEST);
   GlProgram& last = program(smooth_ ? "smooth" : "copy");
   glUseProgram(last.id);
@@ -559,7 +563,6 @@ void GlRenderer::render(int width, int height, const draw2d::DrawList& overlay_l
   draw_list(overlay_list, width, height);
   clock_.lap(Pass::ui);
   glBindVertexArray(0);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 #ifndef __EMSCRIPTEN__  // in a page this waits for the GPU process; the browser logs WebGL errors itself
   if (GLenum e = glGetError(); e != GL_NO_ERROR) {
     static int reported = 0;

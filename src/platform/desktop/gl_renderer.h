@@ -42,9 +42,8 @@ class GlRenderer {
   GlRenderer(int msaa, bool batching, bool smooth = false);
   ~GlRenderer();
 
-  void render(int width, int height, const draw2d::DrawList& overlay_list);  // into the frame target
-  void show(int width, int height);                  // frame target onto the window
-  bool read_frame(std::vector<unsigned char>& rgba, int& width, int& height);
+  void render(int width, int height, const draw2d::DrawList& overlay_list);  // into the window's back buffer
+  bool read_frame(std::vector<unsigned char>& rgba, int& width, int& height);  // that buffer, until the swap
   int draw_calls() const { return draw_calls_; }
   PassClock& clock() { return clock_; }
 
@@ -129,7 +128,8 @@ class GlRenderer {
   GlTarget resolved_[2];    // colour + shared depth, ping-pong for effects
   int current_ = 0;
   GlTarget scratch_[2];     // half size, for blurs
-  GlTarget frame_;          // what the window shows
+  int frame_width_ = 0;     // of the last frame drawn into the window
+  int frame_height_ = 0;
   Mat4 light_view_proj_{1};
   bool has_shadow_ = false;
   std::vector<DrawItem> items_;

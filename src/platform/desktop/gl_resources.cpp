@@ -265,8 +265,8 @@ void GlRenderer::ensure_targets(int w, int h) {
     shadow_.width = shadow_.height = size;
     attach(shadow_, 0, shadow_.depth);
   }
-  if (frame_.width == w && frame_.height == h) return;
-  for (GlTarget* t : {&view_, &resolved_[0], &resolved_[1], &scratch_[0], &scratch_[1], &frame_}) {
+  if (resolved_[0].width == w && resolved_[0].height == h) return;
+  for (GlTarget* t : {&view_, &resolved_[0], &resolved_[1], &scratch_[0], &scratch_[1]}) {
     if (t == &resolved_[1]) t->depth = 0;  // shared with resolved_[0], freed there
     t->release();
   }
@@ -285,10 +285,6 @@ void GlRenderer::ensure_targets(int w, int h) {
     attach(s, s.color, 0);
   }
   resolved_[1].depth = depth;
-  frame_.width = w;
-  frame_.height = h;
-  frame_.color = make_texture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, GL_LINEAR);
-  attach(frame_, frame_.color, 0);
   if (msaa_ > 1) {
     GLint max_samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &max_samples);

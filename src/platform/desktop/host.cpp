@@ -430,7 +430,6 @@ void DesktopHost::render_frame() {
 }
 
 void DesktopHost::present() {
-  renderer_->show(screen::width(), screen::height());
   const double done = now_seconds();
   const float cpu_ms = float((done - frame_start_) * 1000.0);
   frame_ms_ = frame_ms_ == 0 ? cpu_ms : frame_ms_ * 0.9f + cpu_ms * 0.1f;
