@@ -132,6 +132,84 @@ bool content_file_exists(const std::string& relative) {
   return !base.empty() && !full.empty() && full.compare(0, base.size() + 1, base + "/") == 0;
 }
 
+namespace {
+
+// The parser's own tree builder, stopped at the first array or object nested too deep: the
+// limit costs nothing on the way, and the loader never recurses through a deeper tree.
+class DepthLimited {
+ public:
+  using json = nlohmann::json;
+  explicit DepthLimited(json& root) : dom_(root, true) {}
+  bool too_deep() const { return too_deep_; }
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(json::number_float_t v, const json::string_t& s) { return dom_.number_float(v, s); }
+  bool string(json::string_t& v) { return dom_.string(v); }
+  bool binary(json::binary_t& v) { return dom_.binary(v); }
+  bool key(json::string_t& v) { return dom_.key(v); }
+  bool start_object(std::size_t n) { return deeper() && dom_.start_object(n); }
+  bool end_object() { return --depth_, dom_.end_object(); }
+  bool start_array(std::size_t n) { return deeper() && dom_.start_array(n); }
+  bool end_array() { return --depth_, dom_.end_array(); }
+  template <class Error>
+  bool parse_error(std::size_t at, const std::string& token, const Error& e) {
+    return dom_.parse_error(at, token, e);  // throws
+  }
+
+ private:
+  bool deeper() {
+    too_deep_ = ++depth_ > kMaxJsonDepth;
+    return !too_deep_;
+  }
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
+  int depth_ = 0;
+  bool too_deep_ = false;
+};
+
+// Where the nesting first goes too deep, for the message (only read on refusal).
+std::size_t too_deep_at(std::string_view text) {
+  int depth = 0;
+  bool in_string = false, escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (ch == '\\') escaped = true;
+      else if (ch == '"') in_string = false;
+      continue;
+    }
+    if (ch == '"') in_string = true;
+    else if ((ch == '[' || ch == '{') && ++depth > kMaxJsonDepth) return i;
+    else if (ch == ']' || ch == '}') --depth;
+  }
+  return text.size();
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> parse(std::string_view text, const std::string& file,
+                                    std::vector<Problem>& problems) {
+  try {
+    nlohmann::json doc;
+    DepthLimited sax(doc);
+    if (nlohmann::json::sax_parse(text.begin(), text.end(), &sax)) return doc;
+    if (sax.too_deep())
+      problems.push_back({file, "", std::string("nesting deeper than ") + std::to_string(kMaxJsonDepth) +
+                                        std::string(" levels at byte ") + std::to_string(too_deep_at(text))});
+    else
+      problems.push_back({file, "", "malformed JSON"});
+    return std::nullopt;
+  } catch (const nlohmann::json::exception& e) {
+    std::string what = e.what();
+    if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    problems.push_back({file, "", "malformed JSON: " + what});
+    return std::nullopt;
+  }
+}
+
 const std::vector<std::string>& known_tags(std::vector<Problem>* out) {
   auto& cache = tags_cache();
   if (cache) return *cache;
