@@ -23,8 +23,9 @@
 //    below its body's object, the body object's components are told too. At least one side has a
 //    body (kinematic counts). A pair that changes kind while overlapping raises an enter of the new
 //    kind. A pair nothing pushes (no dynamic side, or a trigger) whose components have no hook for
-//    its kind is not tested and touches nothing: a hook that comes later hears it as a new enter. Callbacks may destroy, deactivate or reparent anything: later calls of the same dispatch
-//    are skipped for components, colliders or objects that are gone or inactive by then.
+//    its kind is not tested and touches nothing: a hook that comes later hears it as a new enter.
+//    Callbacks may destroy, deactivate or reparent anything: later calls of the same dispatch are
+//    skipped for components, colliders or objects that are gone or inactive by then.
 //  - Continuous detection: a dynamic body moving fast is swept and stopped at the first solid; a
 //    body moved through its transform is swept from its pose at the previous step, and the first
 //    solid on the way raises a collision enter (the body is not stopped: code moves it).
