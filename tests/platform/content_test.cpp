@@ -23,6 +23,13 @@ namespace {
 const std::string kRoot = std::string(TB_FIXTURES_DIR) + "/content";
 const std::string kBadRoot = std::string(TB_FIXTURES_DIR) + "/content_bad";
 
+// An empty folder of this process's own under the system's temporary one.
+std::filesystem::path fresh_dir(const std::string& prefix) {
+  const auto dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
 class ContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -218,8 +225,7 @@ TEST_F(ContentTest, ReloadReplacesEveryObject) {
 // Reloads keep the parsed file, so an edit between two loads (same size, same second) must still show.
 TEST_F(ContentTest, ReloadSeesTheSceneFileAsItIsNow) {
   namespace fs = std::filesystem;
-  const fs::path tmp = fs::temp_directory_path() / (std::string("tb_content_edit_") + std::to_string(::getpid()));
-  fs::remove_all(tmp);
+  const fs::path tmp = fresh_dir("tb_content_edit_");
   fs::create_directories(tmp / "scenes");
   std::ofstream(tmp / "scenes/index.json") << R"({"scenes": ["Edited"]})";
   auto write = [&](const std::string& text) { std::ofstream(tmp / "scenes/Edited.json") << text; };
@@ -254,8 +260,7 @@ TEST_F(ContentTest, ReloadSeesTheSceneFileAsItIsNow) {
 // into itself across roots, and forget what play changed or the caches dropped.
 TEST_F(ContentTest, ReloadsCopyAKeptBuildAsTheFileWouldBuildIt) {
   namespace fs = std::filesystem;
-  const fs::path tmp = fs::temp_directory_path() / (std::string("tb_content_copy_") + std::to_string(::getpid()));
-  fs::remove_all(tmp);
+  const fs::path tmp = fresh_dir("tb_content_copy_");
   fs::create_directories(tmp / "scenes");
   fs::create_directories(tmp / "resources");
   std::ofstream(tmp / "scenes/index.json") << R"({"scenes": ["Copied"]})";
@@ -383,8 +388,7 @@ TEST_F(ContentTest, ResourcePathsThatLeaveTheContentRootAreRefused) {
 
   // Links are followed only as far as the root.
   namespace fs = std::filesystem;
-  const fs::path tmp = fs::temp_directory_path() / (std::string("tb_content_links_") + std::to_string(::getpid()));
-  fs::remove_all(tmp);
+  const fs::path tmp = fresh_dir("tb_content_links_");
   fs::create_directories(tmp / "root/resources");
   fs::create_directories(tmp / "outside");
   std::ofstream(tmp / "outside/Secret.json") << R"({"name": "Secret"})";
