@@ -373,9 +373,11 @@ TEST_F(AnimTest, SwappingTheControllerStartsItsDefaultState) {
   EXPECT_FALSE(a.get_bool("walk"));  // not a parameter of the new one
 }
 
-// Out of the main camera's view (behind it, or far along it) a figure is posed every fourth
-// frame, at the time it has reached then; its clock and events run every frame all the same.
-TEST_F(AnimTest, FiguresOutOfViewArePosedEveryFourthFrameOnTime) {
+// Near on the main camera's screen a figure is posed every frame; far along the view, or off the
+// screen by less than a figure's reach, every fourth frame; further off (behind the eye, beside
+// or above the screen) not at all, until it comes into view, when it is posed at once. Posed, it
+// stands at the time it has reached; its clock and events run every frame all the same.
+TEST_F(AnimTest, FiguresArePosedAsOftenAsTheyCanBeSeen) {
   SceneObject& eye = engine().scene()->create_object("Eye");
   eye.set_tag("MainCamera");
   eye.add_component<Camera>();  // at the origin, looking along +z
@@ -388,21 +390,24 @@ TEST_F(AnimTest, FiguresOutOfViewArePosedEveryFourthFrameOnTime) {
   struct Case {
     const char* where;
     Vec3 at;
-    bool every_frame;
+    int posed;  // of 8 frames
   };
   const Case cases[] = {
-      {"in view", {0, 0, 10}, true},
-      {"behind the eye", {0, 0, -10}, false},
-      {"beside the screen", {30, 0, 5}, false},
-      {"far along the view", {0, 0, 60}, false},
+      {"in view", {0, 0, 10}, 8},
+      {"above the screen, within reach of it", {0, 6, 5}, 2},  // the margin's edge is at 4.3
+      {"far along the view", {0, 0, 60}, 2},
+      {"behind the eye", {0, 0, -10}, 0},
+      {"beside the screen", {30, 0, 5}, 0},
+      {"above the screen", {0, 10, 5}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     figure->transform().set_position(c.at);
     a.rebind();  // back to time 0
+    arm->transform().set_local_position({-1, 0, 0});  // where no pose puts it
     g_calls.clear();
     int posed = 0;
-    float last = -1;
+    float last = arm_x();
     for (int f = 1; f <= 8; ++f) {
       headless::step(1, kFrame);
       if (arm_x() == last) continue;
@@ -410,8 +415,11 @@ TEST_F(AnimTest, FiguresOutOfViewArePosedEveryFourthFrameOnTime) {
       last = arm_x();
       EXPECT_NEAR(arm_x(), f * kFrame, 1e-4f) << "frame " << f;
     }
-    EXPECT_EQ(posed, c.every_frame ? 8 : 2);
+    EXPECT_EQ(posed, c.posed);
     EXPECT_EQ(g_calls, std::vector<std::string>{"Receiver:Done"}) << "at 0.45 s, posed or not";
+    figure->transform().set_position({0, 0, 10});
+    headless::step(1, kFrame);
+    EXPECT_NEAR(arm_x(), 9 * kFrame, 1e-4f) << "the frame it comes into view";
   }
 }
 

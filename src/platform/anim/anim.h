@@ -223,7 +223,7 @@ class Animator : public Component {
   std::vector<Joint> old_joints_;  // reset_state's copy of the last binding, its room kept
   std::vector<Pose> pose_;
   bool listed_ = false;
-  int unposed_frames_ = 0;  // frames left before an animator out of view is posed again
+  int unposed_frames_ = 0;  // frames left before an animator glimpsed is posed again
 };
 
 }  // namespace tb

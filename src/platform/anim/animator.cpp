@@ -25,17 +25,37 @@ namespace {
 
 constexpr float kFarFromView = 40;   // world units from the main camera
 constexpr float kViewMargin = 0.5f;  // beyond the screen's edges, in half screens
-constexpr int kUnposedFrames = 3;    // between poses out of view
+constexpr float kFigureReach = 3;    // world units round a figure's origin its limbs and shadow may reach
+constexpr int kUnposedFrames = 3;    // between poses of a figure glimpsed
 
-// On screen (or nearly) and not far: its poses can be seen.
-bool in_view(const Mat4& view_projection, Vec3 eye, Vec3 at) {
-  const Vec3 d = at - eye;
-  if (glm::dot(d, d) > kFarFromView * kFarFromView) return false;
-  const glm::vec4 clip = view_projection * glm::vec4(at, 1.0f);
-  if (clip.w <= 0) return glm::dot(d, d) < 4.0f;  // behind the eye, unless beside it
-  const float edge = (1 + kViewMargin) * clip.w;
-  return std::abs(clip.x) <= edge && std::abs(clip.y) <= edge;
-}
+// How much of a figure's poses can be seen: near and on the screen (or nearly), all; far along
+// the view, or off the screen by less than a figure's reach, a few a second; further off the
+// screen, none, and one coming into view is posed at once.
+enum class Sight { near, glimpse, hidden };
+
+// The view's sides pushed out by the margin, as planes a point inside is on the positive side
+// of, at its distance in world units.
+struct ViewSides {
+  glm::vec4 planes[4];
+
+  explicit ViewSides(const Mat4& view_projection) {
+    const auto row = [&](int i) {
+      return glm::vec4(view_projection[0][i], view_projection[1][i], view_projection[2][i], view_projection[3][i]);
+    };
+    const glm::vec4 w = (1 + kViewMargin) * row(3);
+    const glm::vec4 sides[4] = {w - row(0), w + row(0), w - row(1), w + row(1)};
+    for (int i = 0; i < 4; ++i) planes[i] = sides[i] / glm::length(glm::vec3(sides[i]));
+  }
+
+  Sight of(Vec3 eye, Vec3 at) const {
+    const Vec3 d = at - eye;
+    if (glm::dot(d, d) < 4.0f) return Sight::near;  // beside the eye, even behind it
+    float inside = 0;
+    for (const glm::vec4& p : planes) inside = std::min(inside, glm::dot(p, glm::vec4(at, 1.0f)));
+    if (inside < -kFigureReach) return Sight::hidden;
+    return inside < 0 || glm::dot(d, d) > kFarFromView * kFarFromView ? Sight::glimpse : Sight::near;
+  }
+};
 
 }  // namespace
 
@@ -66,7 +86,7 @@ class AnimationSystem : public Subsystem {
     pending_.clear();
     samples_.clear();
     const Camera* camera = Camera::main();
-    const Mat4 view_projection = camera ? camera->view_projection() : Mat4(1);
+    const ViewSides sides(camera ? camera->view_projection() : Mat4(1));
     const Vec3 eye = camera ? camera->transform().position() : Vec3(0);
     for (std::size_t i = 0; i < animators_.size();) {
       Animator* a = animators_[i].get();
@@ -78,11 +98,16 @@ class AnimationSystem : public Subsystem {
       }
       scratch_.clear();
       bool pose = true;
-      if (camera && !in_view(view_projection, eye, a->transform().position())) {
-        pose = a->unposed_frames_ == 0;
-        a->unposed_frames_ = pose ? kUnposedFrames : a->unposed_frames_ - 1;
-      } else {
-        a->unposed_frames_ = 0;
+      switch (camera ? sides.of(eye, a->transform().position()) : Sight::near) {
+        case Sight::near: a->unposed_frames_ = 0; break;
+        case Sight::glimpse:
+          pose = a->unposed_frames_ == 0;
+          a->unposed_frames_ = pose ? kUnposedFrames : a->unposed_frames_ - 1;
+          break;
+        case Sight::hidden:
+          pose = false;
+          a->unposed_frames_ = 0;
+          break;
       }
       contain(a, "animate", [&] { a->evaluate(dt, scratch_, pose, samples_); });
       stable_sort_small(scratch_.begin(), scratch_.end(),
