@@ -130,11 +130,13 @@ Routine ThrowWeaponController::ReactivateOpponent(ObjectRef opp) {
   OpponentController* o = opp->get_component<OpponentController>();
   if (!o || !o->health || o->health->fill_amount() <= 0 || level_failed()) co_return;
   Transform& self = opp->transform();
+  // The figure stands up where its ragdoll lies, and the ragdoll stays where it lies.
   Transform& force = o->forcePoint->transform();
-  Transform* forceParent = force.parent();
-  force.set_parent(self.parent(), true);
-  self.set_position(force.position());
-  force.set_parent(forceParent, true);
+  const Vec3 lying = force.position();
+  const Quat lying_rotation = force.rotation();
+  self.set_position(lying);
+  force.set_position(lying);
+  force.set_rotation(lying_rotation);
   Vec3 p = self.position();
   p.y = o->initalPos.y;
   self.set_position(p);
