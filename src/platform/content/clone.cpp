@@ -41,7 +41,6 @@ class CopyMap final : public RefRemapper {
 struct TreeCopier {
   CopyMap map;
   std::vector<Component*> copies;
-  std::vector<std::pair<const Component*, Component*>>* sources = nullptr;  // each copy's source, when kept
   bool complete = true;  // no component was left out
 
   std::unique_ptr<SceneObject> copy(const SceneObject& src) {
@@ -55,7 +54,6 @@ struct TreeCopier {
     t.set_local_scale(src.transform().local_scale());
     map.objects.push_back({&src, dst.get()});
     map.components.push_back({&src.transform(), &t});
-    if (sources) sources->push_back({&src.transform(), &t});
     for (const auto& c : src.components_) {
       if (c.get() == static_cast<Component*>(src.transform_) || c->is_destroyed()) continue;
       const TypeInfo& type = c->type();
@@ -67,7 +65,6 @@ struct TreeCopier {
       Component& made = dst->attach(type.copy(*c), type);
       map.components.push_back({c.get(), &made});
       copies.push_back(&made);
-      if (sources) sources->push_back({c.get(), &made});
     }
     for (const auto& child : src.children_) {
       if (child->is_destroyed()) continue;
@@ -95,14 +92,12 @@ namespace content::detail {
 
 std::vector<std::unique_ptr<SceneObject>> copy_roots(const std::vector<std::unique_ptr<SceneObject>>& roots,
                                                      bool* complete) {
-  std::vector<std::pair<const Component*, Component*>> sources;
   TreeCopier copier;
-  copier.sources = &sources;
   std::vector<std::unique_ptr<SceneObject>> out;
   out.reserve(roots.size());
   for (const auto& root : roots) out.push_back(copier.copy(*root));
   copier.remap();
-  Lifecycle::number_like(sources);
+  Lifecycle::number_like(copier.map.components);  // every copy and its source, the map done with
   if (complete) *complete = copier.complete;
   return out;
 }
